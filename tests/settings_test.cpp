@@ -1,0 +1,247 @@
+#include "settings.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <random>
+#include <string>
+
+#include "OpDate.h"
+#include "hauptw.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const fs::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+class SettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::random_device rd;
+    dir_ = fs::temp_directory_path() / ("settings_test_" + std::to_string(rd()));
+    fs::create_directories(dir_);
+    lockFileName = (dir_ / "clocksaver.in1").string();
+    file_ = SettingsFileName();
+    // Values that no file sets, so that "unchanged" can be told apart.
+    localOffset = 7;
+    utcOffset = -7;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(dir_, ec);
+    localOffset = 0;
+    utcOffset = -1;
+    lockFileName.clear();
+  }
+
+  // Names in the folder other than the settings file itself.
+  std::vector<std::string> Leftovers() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+      if (entry.path() != file_) names.push_back(entry.path().filename().string());
+    }
+    return names;
+  }
+
+  fs::path dir_;
+  fs::path file_;
+};
+
+TEST_F(SettingsTest, FileIsNamedAfterTheLockFile) {
+  EXPECT_EQ(SettingsFileName(), lockFileName + ".ini");
+}
+
+enum class Setup { Missing, File, Directory, DanglingLink };
+
+struct LoadCase {
+  const char* name;
+  Setup setup;
+  std::string bytes;
+  std::string caption;
+  std::int32_t local;
+  std::int32_t utc;
+};
+
+class LoadTest : public SettingsTest,
+                 public ::testing::WithParamInterface<LoadCase> {};
+
+TEST_P(LoadTest, TakesWhatTheFileHolds) {
+  const LoadCase& c = GetParam();
+  switch (c.setup) {
+    case Setup::Missing: break;
+    case Setup::File: WriteBytes(file_, c.bytes); break;
+    case Setup::Directory: fs::create_directory(file_); break;
+    case Setup::DanglingLink: fs::create_symlink(dir_ / "nowhere", file_); break;
+  }
+  std::string caption = "QZ0TRX";
+  LoadSettings(caption);
+  EXPECT_EQ(caption, c.caption);
+  EXPECT_EQ(localOffset, c.local);
+  EXPECT_EQ(utcOffset, c.utc);
+}
+
+// Offsets start at 7 and -7 (see the fixture).
+INSTANTIATE_TEST_SUITE_P(
+    Files, LoadTest,
+    ::testing::Values(
+        LoadCase{"FirstFile", Setup::File, "QZ0TRX\r\n0\r\n-1\r\n", "QZ0TRX", 0, -1},
+        LoadCase{"ThreeLines", Setup::File, "Hello\r\n2\r\n-3\r\n", "Hello", 2, -3},
+        LoadCase{"Missing", Setup::Missing, "", "QZ0TRX", 7, -7},
+        LoadCase{"Empty", Setup::File, "", "", 7, -7},
+        LoadCase{"LineOneOnly", Setup::File, "Only\r\n", "Only", 7, -7},
+        LoadCase{"LineOneWithoutEnd", Setup::File, "Only", "Only", 7, -7},
+        LoadCase{"LinesOneAndTwo", Setup::File, "Two\r\n5\r\n", "Two", 5, -7},
+        LoadCase{"EmptyLineTwo", Setup::File, "X\r\n\r\n1\r\n", "X", 7, 1},
+        LoadCase{"EmptyLineOne", Setup::File, "\r\n4\r\n5\r\n", "", 4, 5},
+        LoadCase{"FourthLineIgnored", Setup::File, "A\r\n1\r\n2\r\n3\r\n", "A", 1, 2},
+        LoadCase{"NoFinalLineEnd", Setup::File, "A\r\n1\r\n-12", "A", 1, -12},
+        LoadCase{"LfOnly", Setup::File, "Lf\n3\n4\n", "Lf", 3, 4},
+        LoadCase{"BlanksInCaptionKept", Setup::File, "  Hi there  \r\n1\r\n2\r\n",
+                 "  Hi there  ", 1, 2},
+        LoadCase{"BlankOffsetLinesConverted", Setup::File, "A\r\n 12 \r\n   \r\n", "A", 12, 0},
+        LoadCase{"LeadingZero", Setup::File, "A\r\n05\r\n-05\r\n", "A", 5, -5},
+        LoadCase{"NotANumber", Setup::File, "A\r\nab\r\n0x10\r\n", "A", 0, 0},
+        LoadCase{"LoneCrIsText", Setup::File, "a\rb\r\n1\r\n", "a\rb", 1, -7},
+        LoadCase{"Directory", Setup::Directory, "", "QZ0TRX", 7, -7},
+        LoadCase{"DanglingLink", Setup::DanglingLink, "", "QZ0TRX", 7, -7}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct OffsetCase {
+  const char* text;
+  std::int32_t value;
+};
+
+class OffsetTest : public ::testing::TestWithParam<OffsetCase> {};
+
+TEST_P(OffsetTest, Converts) {
+  EXPECT_EQ(OffsetFromText(GetParam().text), GetParam().value) << '"' << GetParam().text << '"';
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, OffsetTest,
+    ::testing::Values(OffsetCase{"-1", -1}, OffsetCase{"0", 0}, OffsetCase{"12", 12},
+                      OffsetCase{"-9", -9}, OffsetCase{"05", 5}, OffsetCase{"+5", 5},
+                      OffsetCase{" 12 ", 12}, OffsetCase{"\t-3\t", -3},
+                      OffsetCase{"2147483647", 2147483647},
+                      OffsetCase{"-2147483648", INT32_MIN},
+                      OffsetCase{"2147483648", 0}, OffsetCase{"-2147483649", 0},
+                      OffsetCase{"99999999999", 0}, OffsetCase{"ab", 0},
+                      OffsetCase{"0x10", 0}, OffsetCase{"1 2", 0}, OffsetCase{"--1", 0},
+                      OffsetCase{"+-1", 0}, OffsetCase{"-", 0}, OffsetCase{"", 0},
+                      OffsetCase{"12a", 0}));
+
+TEST_F(SettingsTest, SaveWritesThreeLinesWithCrLf) {
+  ASSERT_TRUE(SaveSettings("QZ0TRX", "0", "-1"));
+  EXPECT_EQ(ReadBytes(file_), "QZ0TRX\r\n0\r\n-1\r\n");
+  EXPECT_EQ(fs::file_size(file_), 15u);
+}
+
+TEST_F(SettingsTest, SaveWritesTextsAsTheyAre) {
+  ASSERT_TRUE(SaveSettings(" a b ", "ab", ""));
+  EXPECT_EQ(ReadBytes(file_), " a b \r\nab\r\n\r\n");
+}
+
+TEST_F(SettingsTest, EmptyUtcLineKeepsTheOffsetOnLoad) {
+  utcOffset = -1;
+  ASSERT_TRUE(SaveSettings("Cap", "3", ""));
+  std::string caption = "QZ0TRX";
+  LoadSettings(caption);
+  EXPECT_EQ(caption, "Cap");
+  EXPECT_EQ(localOffset, 3);
+  EXPECT_EQ(utcOffset, -1);
+}
+
+TEST_F(SettingsTest, EveryByteButCrLfRoundTrips) {
+  std::string all;
+  for (int b = 1; b <= 255; ++b) {
+    if (b != '\r' && b != '\n') all += static_cast<char>(b);
+  }
+  // A CR at the end must not be taken for part of the line end.
+  all += '\r';
+  ASSERT_TRUE(SaveSettings(all, "1", "2"));
+  std::string caption;
+  LoadSettings(caption);
+  EXPECT_EQ(caption, all);
+}
+
+TEST_F(SettingsTest, SaveReplacesOldFileAndLeavesNoTempFile) {
+  WriteBytes(file_, "old caption that is longer than the new one\r\n1\r\n2\r\n");
+  fs::permissions(file_, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  ASSERT_TRUE(SaveSettings("new", "3", "4"));
+  EXPECT_EQ(ReadBytes(file_), "new\r\n3\r\n4\r\n");
+  EXPECT_EQ(fs::status(file_).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_TRUE(Leftovers().empty());
+}
+
+TEST_F(SettingsTest, SaveThroughLinkReplacesItsTarget) {
+  const fs::path real = dir_ / "real.ini";
+  WriteBytes(real, "old\r\n");
+  fs::create_symlink(real, file_);
+  ASSERT_TRUE(SaveSettings("new", "1", "2"));
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(file_)));
+  EXPECT_EQ(ReadBytes(real), "new\r\n1\r\n2\r\n");
+}
+
+enum class Blocker { ReadOnlyFile, ReadOnlyFolder, DirectoryAtPath, MissingFolder };
+
+std::string BlockerName(const ::testing::TestParamInfo<Blocker>& info) {
+  constexpr const char* kNames[] = {"ReadOnlyFile", "ReadOnlyFolder", "DirectoryAtPath",
+                                    "MissingFolder"};
+  return kNames[static_cast<int>(info.param)];
+}
+
+class SaveFailureTest : public SettingsTest,
+                        public ::testing::WithParamInterface<Blocker> {};
+
+TEST_P(SaveFailureTest, FailsAndLeavesTheOldFileWhole) {
+  const std::string old = "old\r\n5\r\n6\r\n";
+  std::optional<std::string> before;
+  switch (GetParam()) {
+    case Blocker::ReadOnlyFile:
+      WriteBytes(file_, old);
+      fs::permissions(file_, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+      before = old;
+      break;
+    case Blocker::ReadOnlyFolder:
+      WriteBytes(file_, old);
+      fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+      before = old;
+      break;
+    case Blocker::DirectoryAtPath:
+      fs::create_directory(file_);
+      break;
+    case Blocker::MissingFolder:
+      lockFileName = (dir_ / "no" / "clocksaver.in1").string();
+      break;
+  }
+  std::string reason;
+  EXPECT_FALSE(SaveSettings("new", "1", "2", &reason));
+  EXPECT_FALSE(reason.empty());
+  if (before) {
+    EXPECT_EQ(ReadBytes(file_), *before);
+  }
+
+  fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
+  EXPECT_TRUE(Leftovers().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Blockers, SaveFailureTest,
+                         ::testing::Values(Blocker::ReadOnlyFile, Blocker::ReadOnlyFolder,
+                                           Blocker::DirectoryAtPath, Blocker::MissingFolder),
+                         BlockerName);
+
+}  // namespace
