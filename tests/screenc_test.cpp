@@ -1,0 +1,148 @@
+#include "screenc.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <random>
+
+#include "OpDate.h"
+#include "fake_dialog.h"
+#include "hauptw.h"
+#include "settings.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const fs::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+class ScreenconfigTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::random_device rd;
+    dir_ = fs::temp_directory_path() / ("screenc_test_" + std::to_string(rd()));
+    fs::create_directories(dir_);
+    lockFileName = (dir_ / "clocksaver.in1").string();
+    file_ = SettingsFileName();
+    localOffset = 0;
+    utcOffset = -1;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+    localOffset = 0;
+    utcOffset = -1;
+    lockFileName.clear();
+  }
+
+  RecordingDialog& Open() {
+    form_ = std::make_unique<Tscreenconfig>(platform_);
+    return *platform_.dialog;
+  }
+
+  fs::path dir_;
+  fs::path file_;
+  DialogOnlyPlatform platform_;
+  std::unique_ptr<Tscreenconfig> form_;
+};
+
+TEST_F(ScreenconfigTest, BuildsTheDialogFromItsLayout) {
+  Open();
+  EXPECT_EQ(platform_.spec.title, "Bildschirmschoner-Einstellungen");
+  EXPECT_EQ(platform_.spec.controls.size(), Tscreenconfig::Layout().controls.size());
+}
+
+struct OpenCase {
+  const char* name;
+  std::optional<std::string> file;
+  std::string ename, eLocal, eUTC;
+};
+
+class OpenTest : public ScreenconfigTest, public ::testing::WithParamInterface<OpenCase> {};
+
+TEST_P(OpenTest, FillsTheFields) {
+  const OpenCase& c = GetParam();
+  if (c.file) WriteBytes(file_, *c.file);
+  RecordingDialog& dialog = Open();
+  EXPECT_EQ(dialog.texts["ename"], c.ename);
+  EXPECT_EQ(dialog.texts["eLocal"], c.eLocal);
+  EXPECT_EQ(dialog.texts["eUTC"], c.eUTC);
+  EXPECT_EQ(dialog.closes, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, OpenTest,
+    ::testing::Values(
+        OpenCase{"NoFile", std::nullopt, "QZ0TRX", "0", "-1"},
+        OpenCase{"Values", "Hello\r\n2\r\n-3\r\n", "Hello", "2", "-3"},
+        OpenCase{"WiderThanTheField", "A\r\n-10\r\n100\r\n", "A", "-10", "100"},
+        OpenCase{"NumbersNotLines", "A\r\n05\r\n+7\r\n", "A", "5", "7"},
+        OpenCase{"EmptyLinesGiveDefaults", "\r\n\r\n\r\n", "", "0", "-1"},
+        OpenCase{"Extremes", "Q0\r\n-2147483648\r\n2147483647\r\n", "Q0", "-2147483648",
+                 "2147483647"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ScreenconfigTest, OkAtOnceWritesTheFirstFileAndCloses) {
+  RecordingDialog& dialog = Open();
+  form_->ButtonClick("btnOK");
+  EXPECT_EQ(ReadBytes(file_), "QZ0TRX\r\n0\r\n-1\r\n");
+  EXPECT_EQ(dialog.closes, 1);
+  EXPECT_TRUE(dialog.errors.empty());
+}
+
+TEST_F(ScreenconfigTest, OkWritesTheTextsAsTyped) {
+  RecordingDialog& dialog = Open();
+  dialog.texts["ename"] = "";
+  dialog.texts["eLocal"] = "ab";
+  dialog.texts["eUTC"] = " 3";
+  form_->ButtonClick("btnOK");
+  EXPECT_EQ(ReadBytes(file_), "\r\nab\r\n 3\r\n");
+  // Memory keeps the loaded values until the next start.
+  EXPECT_EQ(localOffset, 0);
+  EXPECT_EQ(utcOffset, -1);
+}
+
+TEST_F(ScreenconfigTest, FailedSaveSaysSoAndStaysOpen) {
+  WriteBytes(file_, "old\r\n1\r\n2\r\n");
+  fs::permissions(file_, fs::perms::owner_read);
+  RecordingDialog& dialog = Open();
+  dialog.texts["ename"] = "typed";
+  form_->ButtonClick("btnOK");
+
+  EXPECT_EQ(dialog.closes, 0);
+  ASSERT_EQ(dialog.errors.size(), 1u);
+  const std::string head =
+      "Die Einstellungen konnten nicht gespeichert werden.\n" + file_.string() + ": ";
+  EXPECT_EQ(dialog.errors[0].substr(0, head.size()), head);
+  EXPECT_GT(dialog.errors[0].size(), head.size());  // the system's reason
+  EXPECT_EQ(dialog.texts["ename"], "typed");
+  EXPECT_EQ(ReadBytes(file_), "old\r\n1\r\n2\r\n");
+}
+
+TEST_F(ScreenconfigTest, AbbruchClosesWithoutWriting) {
+  RecordingDialog& dialog = Open();
+  dialog.texts["ename"] = "changed";
+  form_->ButtonClick("Button2");
+  EXPECT_EQ(dialog.closes, 1);
+  EXPECT_FALSE(fs::exists(file_));
+}
+
+TEST_F(ScreenconfigTest, OtherNamesDoNothing) {
+  RecordingDialog& dialog = Open();
+  form_->ButtonClick("ename");
+  EXPECT_EQ(dialog.closes, 0);
+  EXPECT_FALSE(fs::exists(file_));
+}
+
+}  // namespace
