@@ -1,0 +1,22 @@
+// The Windows-1252 code page, in which every text of the saver is stored.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace cp1252 {
+
+// The Unicode code point of a byte. The five bytes that the code page leaves
+// undefined map to the C1 controls of the same value, so every byte has a
+// code point and comes back unchanged.
+char32_t ToUnicode(unsigned char byte);
+
+// The byte for a code point, or -1 when the code page cannot hold it.
+int FromUnicode(char32_t codePoint);
+
+std::string ToUtf8(std::string_view bytes);
+// False when the text holds a character the code page cannot hold (or is
+// not valid UTF-8); out then holds what converted before it.
+bool FromUtf8(std::string_view utf8, std::string& out);
+
+}  // namespace cp1252

@@ -1,0 +1,61 @@
+// The display form: the picture with two dials, their hands and the caption.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform.h"
+
+// The lock file's name; the settings file is named after it. Set once by the
+// program entry before any form exists.
+extern std::string lockFileName;
+
+class THauptwin : public plat::DisplayEvents {
+ public:
+  // Builds the form with `bild` and `TimerUhr`, then runs FormCreate.
+  explicit THauptwin(plat::Platform& platform);
+  ~THauptwin() override;  // runs FormDestroy
+
+  void FormCreate();
+  void FormDestroy();
+  void FormResize() override;
+  void FormShow() override;
+  void FormPaint() override;
+  void FormKeyDown(int key) override;
+  void bildMouseMove(int x, int y) override;
+  void TimerUhrTimer() override;
+  void PaintBoxSekundePaint();
+
+  plat::DisplayWindow& window() { return *window_; }
+
+  // The form's fields; the settings loader, the refresh and the tick
+  // handlers read and write them directly.
+  bool backgroundsSaved = false;
+  std::int32_t localDialTop = 0;
+  std::int32_t utcDialTop = 0;
+  std::int32_t localDialLeft = 0;
+  std::int32_t utcDialLeft = 0;
+  std::int32_t dialHeight = 0;
+  std::int32_t dialWidth = 0;
+  std::string captionText;
+  std::uint8_t tickCount = 0;
+  std::unique_ptr<plat::Bitmap> localBackground;
+  std::unique_ptr<plat::Bitmap> utcBackground;
+  // Clean pixels under the caption: antialiased text drawn over itself would
+  // grow bolder with every refresh, so its area is restored first.
+  std::unique_ptr<plat::Bitmap> captionBackground;
+  plat::Rect captionArea;
+
+ private:
+  void SetCaptionFont(plat::Canvas& canvas);
+  void DrawClock(plat::Canvas& canvas, std::int32_t left, std::int32_t top,
+                 std::int32_t daySeconds);
+  void DrawCaption(plat::Canvas& canvas);
+  void SaveBackground(plat::Bitmap& background, const plat::Rect& area);
+
+  plat::Platform& platform_;
+  std::unique_ptr<plat::DisplayWindow> window_;
+};
+
+extern THauptwin* Hauptwin;

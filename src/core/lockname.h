@@ -1,0 +1,16 @@
+// Names derived from the executable's path, and the choice of run mode.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The lock file beside the executable: the path up to and including the
+// last "." of its file name, then "in1"; with no "." in the file name,
+// ".in1" is appended to the whole path. Both "/" and "\" end a folder name.
+std::string LockFileNameFor(std::string_view executablePath);
+
+enum class RunMode { None, Config, Display };
+
+// Only the first argument counts: "/C..." in any case opens the settings,
+// exactly "/S" in any case the display, anything else nothing.
+RunMode ModeFor(std::string_view firstArgument);

@@ -1,0 +1,222 @@
+// The seam between the saver and whatever draws windows for it.
+//
+// Everything the system needs from a window toolkit is declared here and
+// nothing more: a canvas with pen, brush and font state over a bitmap's
+// pixels, bitmaps, the full-screen display form with its picture control
+// and timer, the settings dialog with its edit fields and buttons, the
+// single-instance lock, and the message loop. src/qt implements it on Qt 6;
+// another toolkit implements the same classes and the system's code stays
+// as it is. No header of any toolkit is included here.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat {
+
+struct Color {
+  std::uint8_t r = 0, g = 0, b = 0;
+  friend bool operator==(Color, Color) = default;
+};
+
+inline constexpr Color clRed{255, 0, 0};
+inline constexpr Color clYellow{255, 255, 0};
+inline constexpr Color clGray{128, 128, 128};
+inline constexpr Color clWhite{255, 255, 255};
+inline constexpr Color clBlack{0, 0, 0};
+
+// Left, top, right, bottom; right and bottom exclusive.
+struct Rect {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  int Width() const { return right - left; }
+  int Height() const { return bottom - top; }
+  bool Empty() const { return right <= left || bottom <= top; }
+  friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+enum class PenStyle { Solid, Clear };
+enum class BrushStyle { Solid, Clear };
+
+struct Pen {
+  PenStyle style = PenStyle::Solid;
+  int width = 1;
+  Color color = clBlack;
+};
+
+struct Brush {
+  BrushStyle style = BrushStyle::Solid;
+  Color color = clWhite;
+};
+
+struct Font {
+  std::string name = "MS Sans Serif";
+  bool bold = false;
+  int size = 8;  // points, at 96 pixels per inch
+  Color color = clBlack;
+};
+
+// A drawing surface over a bitmap's pixels. Pen, brush and font are plain
+// state: they stay as set until set again, across any number of calls.
+// Lines and ellipses are drawn without antialiasing, so the same call gives
+// the same pixels every time. Texts are Windows-1252 bytes.
+class Canvas {
+ public:
+  virtual ~Canvas() = default;
+
+  Pen pen;
+  Brush brush;
+  Font font;
+
+  virtual void MoveTo(int x, int y) = 0;
+  // A line in the current pen from the current position to (x, y), which
+  // becomes the current position.
+  virtual void LineTo(int x, int y) = 0;
+  // The ellipse inscribed in (x1, y1, x2, y2), outlined with the pen and
+  // filled with the brush.
+  virtual void Ellipse(int x1, int y1, int x2, int y2) = 0;
+  // The text with its top-left corner at (x, y); with a clear brush only the
+  // glyphs are painted.
+  virtual void TextOut(int x, int y, std::string_view text) = 0;
+  virtual int TextWidth(std::string_view text) = 0;
+  virtual int TextHeight(std::string_view text) = 0;
+  // Copies src of source onto dest of this canvas, pixel for pixel (the two
+  // are the same size wherever the system calls it).
+  virtual void CopyRect(const Rect& dest, Canvas& source, const Rect& src) = 0;
+};
+
+// A bitmap that holds the picture's colours without loss.
+class Bitmap {
+ public:
+  virtual ~Bitmap() = default;
+  virtual int Width() const = 0;
+  virtual int Height() const = 0;
+  virtual void SetSize(int width, int height) = 0;
+  virtual Canvas& GetCanvas() = 0;
+};
+
+enum class WindowState { Normal, Maximized };
+
+// What the display form reports; THauptwin implements it.
+class DisplayEvents {
+ public:
+  virtual ~DisplayEvents() = default;
+  virtual void FormResize() = 0;
+  virtual void FormShow() = 0;
+  // Only when part of the form's own surface was really exposed, never
+  // because the picture was repainted after a refresh.
+  virtual void FormPaint() = 0;
+  virtual void FormKeyDown(int key) = 0;
+  // Pointer movement over the picture control `bild`, in its own pixels.
+  virtual void bildMouseMove(int x, int y) = 0;
+  virtual void TimerUhrTimer() = 0;
+};
+
+// The borderless black full-screen form with its picture control and timer.
+class DisplayWindow {
+ public:
+  virtual ~DisplayWindow() = default;
+
+  // The screen the form is on, in screen pixels.
+  virtual int ScreenWidth() const = 0;
+  virtual int ScreenHeight() const = 0;
+  virtual int ClientWidth() const = 0;
+
+  virtual void SetWindowState(WindowState state) = 0;
+  // Closes the form; the message loop ends.
+  virtual void Close() = 0;
+
+  // `bild`: shows the picture stretched to its bounds (screen pixels within
+  // the form; the top may be negative). Drawing on the picture's canvas
+  // changes what it shows; the pointer is hidden over it.
+  virtual Bitmap& Picture() = 0;
+  virtual void SetImageBounds(const Rect& bounds) = 0;
+  virtual Rect ImageBounds() const = 0;
+
+  // `TimerUhr`: enabled from creation.
+  virtual void SetTimerEnabled(bool enabled) = 0;
+  virtual bool TimerEnabled() const = 0;
+};
+
+// The settings dialog, built from a table of controls.
+enum class ControlKind { Label, Edit, Button };
+enum class ButtonRole { None, Default, Cancel };
+
+struct ControlSpec {
+  ControlKind kind = ControlKind::Label;
+  std::string name;
+  int left = 0, top = 0, width = 0, height = 0;  // pixels at 96 dpi
+  std::string text;                              // Windows-1252
+  bool bold = false;
+  int maxLength = 0;  // edits: characters the user may type; 0 is no limit
+  ButtonRole role = ButtonRole::None;
+};
+
+struct DialogSpec {
+  std::string title;
+  int clientWidth = 0, clientHeight = 0;
+  Font font;
+  // Focusable controls in tab order, then the labels.
+  std::vector<ControlSpec> controls;
+};
+
+class DialogEvents {
+ public:
+  virtual ~DialogEvents() = default;
+  // A button was clicked, by the pointer, its accelerator, Enter or Esc.
+  virtual void ButtonClick(std::string_view name) = 0;
+};
+
+class Dialog {
+ public:
+  virtual ~Dialog() = default;
+  // Replaces the whole text, not cut to the field's limit.
+  virtual void SetEditText(std::string_view name, std::string_view text) = 0;
+  virtual std::string EditText(std::string_view name) const = 0;
+  // A modal message over the dialog.
+  virtual void ShowError(std::string_view text) = 0;
+  virtual void Close() = 0;
+};
+
+// The single-instance lock: an empty file held while a copy runs.
+enum class LockResult { Acquired, Busy, Failed };
+
+class InstanceLock {
+ public:
+  virtual ~InstanceLock() = default;
+  // error receives "the system's reason" on Failed.
+  virtual LockResult Acquire(const std::string& path, std::string& error) = 0;
+  // Closes and removes the file; false with error set when that fails.
+  virtual bool Release(std::string& error) = 0;
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // Full path of the running executable as the system reports it.
+  virtual std::string ExecutablePath() = 0;
+
+  virtual std::unique_ptr<Bitmap> CreateBitmap() = 0;
+  virtual std::unique_ptr<InstanceLock> CreateLock() = 0;
+
+  // picture: the built-in BMP file, bytes as stored.
+  virtual std::unique_ptr<DisplayWindow> CreateDisplayWindow(
+      DisplayEvents& events, std::span<const std::uint8_t> picture,
+      int timerIntervalMs) = 0;
+  virtual std::unique_ptr<Dialog> CreateDialog(const DialogSpec& spec,
+                                               DialogEvents& events) = 0;
+
+  // Shows the main form (display maximised, dialog centred) and runs the
+  // message loop until it is closed.
+  virtual void Run() = 0;
+
+  // One line on standard error (or the platform's equivalent).
+  virtual void ReportError(std::string_view message) = 0;
+};
+
+}  // namespace plat

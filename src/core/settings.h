@@ -1,0 +1,22 @@
+// The settings file: three lines beside the executable (caption, local
+// offset, UTC offset), Windows-1252 bytes, CR LF after each line.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// lockFileName followed by ".ini".
+std::string SettingsFileName();
+
+// May replace captionText, localOffset and utcOffset; silent.
+void LoadSettings(std::string& captionText);
+
+// Writes the three texts as they are. Silent; returns whether the file now
+// holds them, and on failure puts the system's reason into *reason.
+bool SaveSettings(std::string_view captionText, std::string_view localText,
+                  std::string_view utcText, std::string* reason = nullptr);
+
+// How an offset line becomes a number: blanks around it ignored, optional
+// sign, decimal digits; anything else, or out of 32-bit range, gives 0.
+std::int32_t OffsetFromText(std::string_view text);

@@ -1,0 +1,138 @@
+#include "qt_canvas.h"
+
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QHash>
+#include <QString>
+
+#include "cp1252.h"
+
+namespace {
+
+QColor ToQColor(plat::Color c) { return QColor(c.r, c.g, c.b); }
+
+QString ToQString(std::string_view text) {
+  const std::string utf8 = cp1252::ToUtf8(text);
+  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+QString ResolveFamily(const std::string& name) {
+  static QHash<QString, QString> resolved;
+  const QString wanted = QString::fromStdString(name);
+  auto it = resolved.constFind(wanted);
+  if (it != resolved.constEnd()) return *it;
+  // fontconfig would pick some substitute on its own; DejaVu Sans is the one
+  // the set-up installs, so the look is the same on every machine.
+  const QString family = QFontDatabase::hasFamily(wanted) ? wanted : QStringLiteral("DejaVu Sans");
+  resolved.insert(wanted, family);
+  return family;
+}
+
+QRect Normalised(QPoint a, QPoint b) { return QRect(a, b).normalized(); }
+
+}  // namespace
+
+QFont ToQFont(const plat::Font& font) {
+  QFont q(ResolveFamily(font.name));
+  q.setPixelSize(std::max(1, (font.size * 96 + 36) / 72));
+  q.setBold(font.bold);
+  q.setHintingPreference(QFont::PreferFullHinting);
+  return q;
+}
+
+QPainter& QtCanvas::Painter() {
+  if (!painter_) {
+    painter_.emplace(&image_);
+    painter_->setRenderHint(QPainter::Antialiasing, false);
+    painter_->setRenderHint(QPainter::TextAntialiasing, true);
+  }
+  return *painter_;
+}
+
+void QtCanvas::Flush() {
+  if (painter_) painter_.reset();
+}
+
+void QtCanvas::Changed(const QRect& area) {
+  if (onChange) onChange(area.intersected(image_.rect()));
+}
+
+void QtCanvas::UsePen(QPainter& painter) const {
+  if (pen.style == plat::PenStyle::Clear) {
+    painter.setPen(Qt::NoPen);
+    return;
+  }
+  QPen qpen(ToQColor(pen.color), std::max(1, pen.width), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+  painter.setPen(qpen);
+}
+
+void QtCanvas::UseBrush(QPainter& painter) const {
+  if (brush.style == plat::BrushStyle::Clear) {
+    painter.setBrush(Qt::NoBrush);
+  } else {
+    painter.setBrush(ToQColor(brush.color));
+  }
+}
+
+void QtCanvas::MoveTo(int x, int y) { position_ = QPoint(x, y); }
+
+void QtCanvas::LineTo(int x, int y) {
+  const QPoint to(x, y);
+  QPainter& painter = Painter();
+  UsePen(painter);
+  painter.drawLine(position_, to);
+  const int reach = pen.width / 2 + 1;
+  Changed(Normalised(position_, to).adjusted(-reach, -reach, reach, reach));
+  position_ = to;
+}
+
+void QtCanvas::Ellipse(int x1, int y1, int x2, int y2) {
+  QPainter& painter = Painter();
+  UsePen(painter);
+  UseBrush(painter);
+  const QRect box = QRect(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1)).normalized();
+  painter.drawEllipse(box);
+  const int reach = pen.width / 2 + 1;
+  Changed(box.adjusted(-reach, -reach, reach, reach));
+}
+
+void QtCanvas::TextOut(int x, int y, std::string_view text) {
+  if (text.empty()) return;
+  QPainter& painter = Painter();
+  const QFont qfont = ToQFont(font);
+  painter.setFont(qfont);
+  const QFontMetrics metrics(qfont);
+  const QString s = ToQString(text);
+  const QRect box(x, y, metrics.horizontalAdvance(s), metrics.height());
+  if (brush.style == plat::BrushStyle::Solid) painter.fillRect(box, ToQColor(brush.color));
+  painter.setPen(ToQColor(font.color));
+  painter.drawText(QPoint(x, y + metrics.ascent()), s);
+  // Antialiased glyphs may reach a pixel or two past their advance box.
+  Changed(box.united(metrics.boundingRect(s).translated(x, y + metrics.ascent())).adjusted(-2, -2, 2, 2));
+}
+
+int QtCanvas::TextWidth(std::string_view text) {
+  return QFontMetrics(ToQFont(font)).horizontalAdvance(ToQString(text));
+}
+
+int QtCanvas::TextHeight(std::string_view /*text*/) {
+  return QFontMetrics(ToQFont(font)).height();
+}
+
+void QtCanvas::CopyRect(const plat::Rect& dest, plat::Canvas& source, const plat::Rect& src) {
+  auto& from = static_cast<QtCanvas&>(source);
+  from.Flush();
+  QPainter& painter = Painter();
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  const QRect target(dest.left, dest.top, dest.Width(), dest.Height());
+  painter.drawImage(target, from.image_, QRect(src.left, src.top, src.Width(), src.Height()));
+  painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  Changed(target);
+}
+
+void QtBitmap::SetSize(int width, int height) {
+  if (width == image_.width() && height == image_.height()) return;
+  canvas_.Flush();
+  image_ = QImage(std::max(0, width), std::max(0, height), QImage::Format_RGB32);
+  image_.fill(Qt::white);
+}

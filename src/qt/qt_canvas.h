@@ -1,0 +1,63 @@
+// Canvas and bitmap over a QImage in RGB32.
+#pragma once
+
+#include <QImage>
+#include <QPainter>
+#include <QRect>
+#include <functional>
+#include <optional>
+
+#include "platform.h"
+
+class QtCanvas : public plat::Canvas {
+ public:
+  explicit QtCanvas(QImage& image) : image_(image) {}
+  ~QtCanvas() override { Flush(); }
+
+  void MoveTo(int x, int y) override;
+  void LineTo(int x, int y) override;
+  void Ellipse(int x1, int y1, int x2, int y2) override;
+  void TextOut(int x, int y, std::string_view text) override;
+  int TextWidth(std::string_view text) override;
+  int TextHeight(std::string_view text) override;
+  void CopyRect(const plat::Rect& dest, plat::Canvas& source, const plat::Rect& src) override;
+
+  // Ends the painter that drawing keeps open, so the image can be read.
+  void Flush();
+  QImage& image() { return image_; }
+
+  // Called with the picture-pixel area each drawing call may have changed.
+  std::function<void(const QRect&)> onChange;
+
+ private:
+  QPainter& Painter();
+  void Changed(const QRect& area);
+  void UsePen(QPainter& painter) const;
+  void UseBrush(QPainter& painter) const;
+
+  QImage& image_;
+  std::optional<QPainter> painter_;
+  QPoint position_;
+};
+
+class QtBitmap : public plat::Bitmap {
+ public:
+  QtBitmap() : canvas_(image_) {}
+  explicit QtBitmap(QImage image) : image_(std::move(image)), canvas_(image_) {}
+
+  int Width() const override { return image_.width(); }
+  int Height() const override { return image_.height(); }
+  void SetSize(int width, int height) override;
+  plat::Canvas& GetCanvas() override { return canvas_; }
+
+  QtCanvas& canvas() { return canvas_; }
+  QImage& image() { return image_; }
+
+ private:
+  QImage image_;
+  QtCanvas canvas_;
+};
+
+// The QFont for a canvas font: point sizes at 96 dpi, as the layout was
+// made, and a stand-in family where the named one is not installed.
+QFont ToQFont(const plat::Font& font);

@@ -1,0 +1,95 @@
+// The full-screen display form on Qt: a black top-level widget, the
+// picture control `bild` inside it, and the refresh timer.
+#pragma once
+
+#include <QImage>
+#include <QPointer>
+#include <QRegion>
+#include <QTimer>
+#include <QWidget>
+#include <memory>
+#include <span>
+
+#include "platform.h"
+#include "qt_canvas.h"
+
+class QtDisplayWindow;
+
+// `bild`: paints the picture scaled smoothly to its own size.
+class PictureWidget : public QWidget {
+ public:
+  PictureWidget(QtDisplayWindow& owner, QWidget* parent);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+
+ private:
+  QtDisplayWindow& owner_;
+  std::optional<QPointF> lastPointer_;
+};
+
+class FormWidget : public QWidget {
+ public:
+  explicit FormWidget(QtDisplayWindow& owner);
+
+ protected:
+  bool event(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QtDisplayWindow& owner_;
+};
+
+class QtDisplayWindow : public plat::DisplayWindow {
+ public:
+  QtDisplayWindow(plat::DisplayEvents& events, std::span<const std::uint8_t> picture,
+                  int timerIntervalMs);
+  ~QtDisplayWindow() override;
+
+  int ScreenWidth() const override;
+  int ScreenHeight() const override;
+  int ClientWidth() const override;
+  void SetWindowState(plat::WindowState state) override;
+  void Close() override;
+  plat::Bitmap& Picture() override { return picture_; }
+  void SetImageBounds(const plat::Rect& bounds) override;
+  plat::Rect ImageBounds() const override;
+  void SetTimerEnabled(bool enabled) override;
+  bool TimerEnabled() const override { return timer_.isActive(); }
+
+  // Covers the screen and takes the keyboard.
+  void ShowFullScreen();
+  // Pretends the screen has this size (the snapshot tool, tests).
+  void SetScreenSize(QSize size) { screenSize_ = size; }
+
+  // Sends what changed in the picture since the last call to the screen.
+  void FlushPicture();
+
+  FormWidget& form() { return *form_; }
+  PictureWidget& bild() { return *bild_; }
+  plat::DisplayEvents& events() { return events_; }
+  QImage& pictureImage() { return picture_.image(); }
+  // Updates sent to the screen since creation (for tests and benchmarks).
+  int repaintRequests() const { return repaintRequests_; }
+
+ private:
+  void PictureChanged(const QRect& area);
+
+  plat::DisplayEvents& events_;
+  QtBitmap picture_;
+  QImage shown_;  // the picture as last sent to the screen
+  QRegion pending_;
+  bool flushPosted_ = false;
+  int repaintRequests_ = 0;
+  std::unique_ptr<FormWidget> form_;
+  PictureWidget* bild_ = nullptr;  // owned by form_
+  QTimer timer_;
+  QSize screenSize_;
+};
+
+// The picture from the BMP bytes, as RGB32 so drawing it needs no conversion.
+QImage DecodePicture(std::span<const std::uint8_t> bmp);

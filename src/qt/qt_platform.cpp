@@ -1,0 +1,112 @@
+#include "qt_platform.h"
+
+#include <unistd.h>
+
+#include <QtGlobal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "posix_lock.h"
+#include "qt_canvas.h"
+#include "qt_dialog.h"
+#include "qt_display.h"
+
+namespace {
+
+// Qt ends the process on a fatal error (no display after all, a broken
+// platform plugin). Say so in one line and give the lock back first.
+void MessageHandler(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type != QtFatalMsg) {
+    if (type != QtDebugMsg && type != QtInfoMsg) {
+      std::fprintf(stderr, "clocksaver: %s\n", message.toLocal8Bit().constData());
+    }
+    return;
+  }
+  std::fprintf(stderr, "clocksaver: %s\n", message.toLocal8Bit().constData());
+  if (const char* path = PosixLock::HeldPath()) ::unlink(path);
+  std::_Exit(1);
+}
+
+bool Empty(const char* value) { return value == nullptr || *value == '\0'; }
+
+}  // namespace
+
+bool DisplayReachable() {
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  if (!Empty(platform)) return true;  // the user chose; Qt reports failures itself
+  if (Empty(std::getenv("DISPLAY")) && Empty(std::getenv("WAYLAND_DISPLAY"))) {
+    std::fprintf(stderr, "clocksaver: no display to show on (DISPLAY is not set)\n");
+    return false;
+  }
+  return true;
+}
+
+QtPlatform::QtPlatform(int argc, char** argv) {
+  // Qt sees only the program name: the saver's own command line stays as it is.
+  argv_[0] = argc > 0 ? argv[0] : const_cast<char*>("clocksaver");
+  qInstallMessageHandler(MessageHandler);
+}
+
+QtPlatform::~QtPlatform() = default;
+
+QApplication& QtPlatform::App() {
+  if (!app_) {
+    if (!DisplayReachable()) {
+      if (const char* path = PosixLock::HeldPath()) ::unlink(path);
+      std::_Exit(1);
+    }
+    app_ = std::make_unique<QApplication>(argc_, argv_);
+  }
+  return *app_;
+}
+
+std::string QtPlatform::ExecutablePath() {
+  std::error_code error;
+  const auto path = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) return path.string();
+  return std::filesystem::absolute(argv_[0], error).string();
+}
+
+std::unique_ptr<plat::Bitmap> QtPlatform::CreateBitmap() {
+  App();
+  return std::make_unique<QtBitmap>();
+}
+
+std::unique_ptr<plat::InstanceLock> QtPlatform::CreateLock() {
+  return std::make_unique<PosixLock>();
+}
+
+std::unique_ptr<plat::DisplayWindow> QtPlatform::CreateDisplayWindow(
+    plat::DisplayEvents& events, std::span<const std::uint8_t> picture, int timerIntervalMs) {
+  App();
+  auto window = std::make_unique<QtDisplayWindow>(events, picture, timerIntervalMs);
+  display_ = window.get();
+  dialog_ = nullptr;
+  return window;
+}
+
+std::unique_ptr<plat::Dialog> QtPlatform::CreateDialog(const plat::DialogSpec& spec,
+                                                       plat::DialogEvents& events) {
+  App();
+  auto dialog = std::make_unique<QtDialog>(spec, events);
+  dialog_ = dialog.get();
+  display_ = nullptr;
+  return dialog;
+}
+
+void QtPlatform::Run() {
+  if (display_) {
+    display_->ShowFullScreen();
+  } else if (dialog_) {
+    dialog_->widget()->show();
+  } else {
+    return;
+  }
+  App().exec();
+}
+
+void QtPlatform::ReportError(std::string_view message) {
+  std::fprintf(stderr, "clocksaver: %.*s\n", static_cast<int>(message.size()), message.data());
+}

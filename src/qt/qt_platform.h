@@ -1,0 +1,46 @@
+// The platform on Qt 6 Widgets (and POSIX for the lock and paths).
+#pragma once
+
+#include <QApplication>
+#include <QSize>
+#include <memory>
+
+#include "platform.h"
+
+class QtDisplayWindow;
+class QtDialog;
+
+class QtPlatform : public plat::Platform {
+ public:
+  QtPlatform(int argc, char** argv);
+  ~QtPlatform() override;
+
+  std::string ExecutablePath() override;
+  std::unique_ptr<plat::Bitmap> CreateBitmap() override;
+  std::unique_ptr<plat::InstanceLock> CreateLock() override;
+  std::unique_ptr<plat::DisplayWindow> CreateDisplayWindow(
+      plat::DisplayEvents& events, std::span<const std::uint8_t> picture,
+      int timerIntervalMs) override;
+  std::unique_ptr<plat::Dialog> CreateDialog(const plat::DialogSpec& spec,
+                                             plat::DialogEvents& events) override;
+  void Run() override;
+  void ReportError(std::string_view message) override;
+
+  // The toolkit, started on first need: a start that opens no window needs
+  // no display.
+  QApplication& App();
+
+  // The last display window or dialog created.
+  QtDisplayWindow* display() const { return display_; }
+  QtDialog* dialog() const { return dialog_; }
+
+ private:
+  int argc_ = 1;
+  char* argv_[2] = {nullptr, nullptr};
+  std::unique_ptr<QApplication> app_;
+  QtDisplayWindow* display_ = nullptr;
+  QtDialog* dialog_ = nullptr;
+};
+
+// False, with a line on standard error, when no display can be reached.
+bool DisplayReachable();
