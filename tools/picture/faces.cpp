@@ -2,6 +2,7 @@
 #include "scene.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QRadialGradient>
 #include <cmath>
@@ -149,22 +150,28 @@ void drawFace(QPainter &p, const Face &face, const WorldMap &map)
     p.drawEllipse(c, 3.0, 3.0);
 }
 
-// Lettering running upwards in the top left corner.
+// Lettering running upwards in the top left corner, sized to fit between the
+// upper dial and row 80, which is still on screen when a wide display crops
+// the picture.
 void drawSideTitle(QPainter &p)
 {
+    const QString title = QStringLiteral("Weltzeituhr");
+    const double bottom = 216, top = 80;
+    QFont f = font("DejaVu Sans", 27, QFont::Bold);
+    while (f.pixelSize() > 12 && QFontMetricsF(f).horizontalAdvance(title) > bottom - top)
+        f.setPixelSize(f.pixelSize() - 1);
     p.save();
-    p.translate(40, 212);
+    p.translate(38, bottom);
     p.rotate(-90);
-    p.setFont(font("DejaVu Sans", 27, QFont::Bold));
-    drawText(p, QRectF(0, -30, 200, 34), Qt::AlignLeft | Qt::AlignBottom, QStringLiteral("Weltzeituhr"),
-             QColor(240, 244, 232), 1.5);
+    p.setFont(f);
+    drawText(p, QRectF(0, -30, bottom - top, 34), Qt::AlignLeft | Qt::AlignBottom, title, QColor(240, 244, 232), 1.5);
     p.restore();
 }
 
 // Small world map emblem with words beside it, top right.
 void drawEmblem(QPainter &p, const WorldMap &map)
 {
-    const QPointF c(733, 48);
+    const QPointF c(733, 104);
     const double w = 84;
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0, 0, 0, 70));
@@ -184,10 +191,10 @@ void drawEmblem(QPainter &p, const WorldMap &map)
     p.restore();
 
     p.setFont(font("DejaVu Serif", 19, QFont::Bold, true));
-    drawText(p, QRectF(420, 26, 260, 26), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Zeit über Wasser"),
+    drawText(p, QRectF(420, 82, 260, 26), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Zeit über Wasser"),
              QColor(242, 244, 235), 1.5);
     p.setFont(font("DejaVu Sans", 11));
-    drawText(p, QRectF(420, 52, 260, 16), Qt::AlignRight | Qt::AlignVCenter,
+    drawText(p, QRectF(420, 108, 260, 16), Qt::AlignRight | Qt::AlignVCenter,
              QStringLiteral("Weltzeit und Ortszeit"), QColor(215, 228, 210), 1.5);
 }
 

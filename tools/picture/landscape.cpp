@@ -52,8 +52,11 @@ void paintCliff(Canvas &c)
             if (a <= 0)
                 continue;
             const double f = fbm(x / 26.0, y / 11.0, 5, 24);
-            const double ledge = std::fmod(y / 34.0 + 1.2 * fbm(x / 70.0, y / 70.0, 3, 25) + 10, 1.0);
-            double shade = 0.45 + 0.55 * smoothstep(0.0, 0.35, ledge) + 0.3 * smoothstep(0.88, 1.0, ledge);
+            const double ledge = std::fmod(y / 41.0 + 2.6 * fbm(x / 110.0, y / 55.0, 4, 25) + 10, 1.0);
+            double shade = 0.5 + 0.5 * smoothstep(0.0, 0.3, ledge) + 0.35 * smoothstep(0.9, 1.0, ledge);
+            // Blocky columns and the odd vertical crack.
+            shade *= 0.75 + 0.5 * fbm(x / 34.0, y / 160.0, 3, 28);
+            shade *= 1 - 0.55 * (1 - smoothstep(0.0, 0.035, std::abs(fbm(x / 20.0, y / 90.0, 3, 29) - 0.5)));
             Rgb col = lerp(dark, lerp(brown, grey, fbm(x / 50.0, y / 50.0, 3, 26)), f) * shade;
             col = lerp(col, moss, 0.75 * smoothstep(0.52, 0.68, fbm(x / 28.0, y / 22.0, 4, 27)));
             // Spray keeps the rock beside the fall dark and wet.
@@ -70,6 +73,7 @@ struct Fall {
     double x, top, bottom, w0, w1, sway;
     std::uint32_t seed;
     double strength;
+    double gaps; // how much the sheet breaks into strands towards the bottom
 };
 
 void paintFall(Canvas &c, const Fall &f)
@@ -81,6 +85,10 @@ void paintFall(Canvas &c, const Fall &f)
         const double hw = mix(f.w0, f.w1, t) * (1 + 0.1 * (fbm(y / 26.0, f.seed, 3, f.seed) - 0.5));
         for (int x = static_cast<int>(cx - hw - 6); x <= static_cast<int>(cx + hw + 6); ++x) {
             const double u = (x - cx) / hw;
+            // The lip is a rounded ledge: the water leaves it lower at the sides.
+            const double lip = f.top + 0.12 * hw * u * u;
+            if (y < lip - 16)
+                continue;
             const double ragged = std::abs(u) + 0.35 * (fbm(x / 5.0, y / 30.0, 3, f.seed + 1) - 0.5);
             double edge = 1 - smoothstep(0.7, 1.0, ragged);
             if (edge <= 0)
@@ -90,16 +98,18 @@ void paintFall(Canvas &c, const Fall &f)
             double density = clamp01(0.58 + 1.1 * (streak - 0.5) + 0.35 * (fine - 0.5));
             // Smooth glassy sheet at the lip, breaking up as it falls.
             density = mix(density, 0.95, 0.7 * (1 - smoothstep(0.0, 0.14, t)));
+            const double strands = smoothstep(0.3, 0.55, fbm(x / 11.0, y / 260.0, 3, f.seed + 4));
+            density *= 1 - f.gaps * smoothstep(0.1, 0.7, t) * (1 - strands) * smoothstep(0.35, 1.0, std::abs(u) + 0.3);
             double lum = 0.84 + 0.16 * (-u);
             Rgb col = lerp(shadow, white, density) * lum;
             double alpha = edge * (0.35 + 0.65 * density) * f.strength;
-            if (y < f.top) {
+            if (y < lip) {
                 // The river just before the lip, seen from slightly below.
-                const double k = (f.top - y) / 16.0;
+                const double k = (lip - y) / 16.0;
                 col = lerp(Rgb{0.80, 0.90, 0.88}, Rgb{0.55, 0.70, 0.66}, k);
-                alpha = edge * (1 - k) * f.strength;
-            } else if (t < 0.03) {
-                col = lerp(col, white, 0.6);
+                alpha = edge * (1 - k) * (1 - k) * 0.8 * f.strength;
+            } else if (y < lip + 5) {
+                col = lerp(col, white, 0.3 * (1 - (y - lip) / 5.0));
             }
             c.blend(x, y, col, alpha);
         }
@@ -156,11 +166,13 @@ void paintStream(Canvas &c)
             if (a <= 0)
                 continue;
             // Foam streaks run with the flow.
-            const double flow = fbm(x / 22.0 - 0.3 * v, v * 4.0, 5, 52);
-            double white_ = smoothstep(0.45, 0.7, flow);
+            const double flow = fbm(x / 48.0 - 0.3 * v, v * 5.0, 5, 52);
+            const double chop = fbm(x / 7.0, y / 3.0, 3, 54);
+            double white_ = smoothstep(0.42, 0.68, 0.75 * flow + 0.25 * chop);
             for (double s : steps) {
-                const double drop = std::exp(-sq((x - s - 10 * v) / 14.0));
-                white_ = std::max(white_, drop * (0.6 + 0.6 * valueNoise(x / 3.0, y / 6.0, 53)));
+                // A ragged line of broken water where the bed steps down.
+                const double drop = std::exp(-sq((x - s - 14 * v * v - 18 * (fbm(y / 9.0, s, 3, 55) - 0.5)) / 16.0));
+                white_ = std::max(white_, drop * (0.25 + 0.6 * fbm(x / 5.0, y / 2.5, 3, 53)));
             }
             Rgb col = lerp(lerp(blue, grey, flow), white, clamp01(white_));
             col = col * (0.8 + 0.2 * (1 - std::abs(v)));
@@ -181,7 +193,7 @@ double rockRadius(const Rock &r, double angle)
 {
     // Noise on a circle, so the outline closes without a seam.
     const double nx = 1.4 * std::cos(angle) + r.seed, ny = 1.4 * std::sin(angle);
-    return 1 + 0.35 * (fbm(nx, ny, 4, r.seed) - 0.5);
+    return 1 + 0.45 * (fbm(nx, ny, 5, r.seed, 0.6) - 0.5);
 }
 
 double rockHeight(const Rock &r, double x, double y, double *tOut)
@@ -190,7 +202,10 @@ double rockHeight(const Rock &r, double x, double y, double *tOut)
     const double t = std::sqrt(dx * dx + dy * dy) / rockRadius(r, std::atan2(dy, dx));
     *tOut = t;
     const double dome = std::sqrt(std::max(0.0, 1 - t * t));
-    return dome * r.ry * 0.9 + 9 * fbm(x / 14.0, y / 14.0, 4, r.seed + 5) + 2.5 * fbm(x / 3.5, y / 3.5, 2, r.seed + 6);
+    // Ridged noise gives cracks and facets rather than a smooth pebble.
+    const double ridge = 1 - std::abs(2 * fbm(x / 22.0, y / 16.0, 4, r.seed + 4) - 1);
+    return dome * r.ry * 0.9 + 10 * ridge * ridge + 7 * fbm(x / 12.0, y / 12.0, 4, r.seed + 5) +
+           2.5 * fbm(x / 3.5, y / 3.5, 2, r.seed + 6);
 }
 
 void paintRock(Canvas &c, const Rock &r)
@@ -310,8 +325,9 @@ void drawFrond(QPainter &p, Rng &rng, QPointF base, double angleDeg, double len,
 // Keeps bright leaves out of the corner where the caption goes.
 bool inCaptionZone(QPointF pt) { return pt.x() > 540 && pt.y() > 505; }
 
-void paintFoliage(Canvas &c, Rng &rng, int count, double depth, bool top, bool sides)
+void paintFoliage(Canvas &c, std::uint64_t seed, int count, double depth, bool top, bool sides)
 {
+    Rng rng(seed);
     QImage layer = c.layer();
     QPainter p(&layer);
     p.setRenderHint(QPainter::Antialiasing);
@@ -329,12 +345,13 @@ void paintFoliage(Canvas &c, Rng &rng, int count, double depth, bool top, bool s
             angle = 90 + rng.range(-55, 55);
         } else {
             const bool left = rng.uniform() < 0.55;
-            const double reach = left ? 250 : 190;
+            const double reach = left ? 250 : mix(190, 150, depth);
             const double d = reach * std::pow(rng.uniform(), 1.4);
             pt = QPointF(left ? d - 10 : 810 - d, rng.range(-10, 610));
             angle = (left ? 0 : 180) + rng.range(-80, 80);
-            if (!left && pt.y() > 360 && pt.y() < 530 && d > 150)
-                continue; // leave the stream's way out open
+            // Leave the stream's way out open.
+            if (!left && pt.y() > 360 - 60 * depth && pt.y() < 520 && d > 150 - 90 * depth)
+                continue;
         }
         const double len = rng.range(minLen, maxLen);
         // Deeper leaves are darker and bluer; nearer ones catch the light.
@@ -356,8 +373,9 @@ void paintFoliage(Canvas &c, Rng &rng, int count, double depth, bool top, bool s
 }
 
 // Thin hanging vines and roots over the cliff.
-void paintVines(Canvas &c, Rng &rng)
+void paintVines(Canvas &c, std::uint64_t seed)
 {
+    Rng rng(seed);
     QImage layer = c.layer();
     QPainter p(&layer);
     p.setRenderHint(QPainter::Antialiasing);
@@ -381,20 +399,25 @@ void paintVines(Canvas &c, Rng &rng)
     c.composite(layer);
 }
 
-// A few heliconia-like flowers in the right-hand foliage for colour.
-void paintFlowers(Canvas &c, Rng &rng)
+// A few hanging heliconia for colour, away from the dials.
+void paintFlowers(Canvas &c, std::uint64_t seed)
 {
+    Rng rng(seed);
     QImage layer = c.layer();
     QPainter p(&layer);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    const QPointF spots[] = {{655, 250}, {742, 330}, {248, 140}, {690, 150}};
+    const QPointF spots[] = {{660, 232}, {742, 318}, {262, 128}, {700, 120}};
     for (const QPointF &s : spots) {
-        for (int i = 0; i < 6; ++i) {
-            const QPointF pt = s + QPointF(rng.range(-4, 4), i * 7.0);
+        const int n = 5 + static_cast<int>(rng.range(0, 3));
+        p.setPen(QPen(QColor(90, 70, 20), 1.4));
+        p.drawLine(s - QPointF(0, 10), s + QPointF(2, n * 9.0));
+        for (int i = 0; i < n; ++i) {
+            const QPointF pt = s + QPointF(i * 0.3, i * 9.0);
             const double side = (i % 2 == 0) ? -1 : 1;
-            drawLeaf(p, pt, 90 + side * 60, 13, 3.2, 0, QColor(230, 110, 40, 235));
-            drawLeaf(p, pt + QPointF(side * 9, 3), 0, 3, 1.5, 0, QColor(250, 215, 70, 235));
+            const double len = 17 - i * 1.2;
+            p.setPen(Qt::NoPen);
+            drawLeaf(p, pt, 90 - side * 62, len, 4.2, -side * 2.5, QColor(205, 45, 25, 240));
+            drawLeaf(p, pt + QPointF(side * len * 0.8, len * 0.45), 90 - side * 62, 4, 1.6, 0, QColor(245, 200, 60, 240));
         }
     }
     p.end();
@@ -431,14 +454,13 @@ void paintVignette(Canvas &c)
 
 void paintLandscape(Canvas &c)
 {
-    Rng rng(20240611);
     paintBackdrop(c);
-    paintFoliage(c, rng, 1400, 0.0, true, true);
+    paintFoliage(c, 1, 1400, 0.0, true, true);
     paintCliff(c);
-    paintVines(c, rng);
-    paintFall(c, {300, 170, 345, 9, 15, 4, 3, 0.75});
-    paintFall(c, {555, 138, 345, 12, 20, 6, 5, 0.85});
-    paintFall(c, {kFallX, kLipY, kPoolY + 6, 52, 72, 5, 7, 1.0});
+    paintVines(c, 4);
+    paintFall(c, {300, 172, 345, 7, 14, 6, 3, 0.7, 0.8});
+    paintFall(c, {556, 140, 345, 9, 17, 8, 5, 0.8, 0.8});
+    paintFall(c, {kFallX, kLipY, kPoolY + 6, 58, 84, 6, 7, 1.0, 0.7});
     paintPool(c);
     paintMist(c, kFallX, kPoolY + 2, 150, 26, 0.8, 61);
     const Rock midRocks[] = {
@@ -454,16 +476,17 @@ void paintLandscape(Canvas &c)
     };
     for (const Rock &r : streamRocks)
         paintRock(c, r);
-    paintMist(c, kFallX, kPoolY - 30, 190, 50, 0.35, 62);
-    paintFoliage(c, rng, 420, 0.5, true, true);
-    paintFlowers(c, rng);
+    paintMist(c, kFallX, kPoolY - 30, 190, 50, 0.42, 62);
+    paintMist(c, 560, 400, 120, 30, 0.3, 63);
+    paintFoliage(c, 2, 420, 0.5, true, true);
+    paintFlowers(c, 5);
     const Rock frontRocks[] = {
         {360, 530, 125, 62, 108, 0.75, 0.4, 0}, {520, 575, 110, 52, 109, 0.6, 0.3, 0},
-        {700, 575, 150, 62, 110, 0.5, 0.3, 0},  {610, 528, 60, 30, 111, 0.55, 0.5, 0.6},
+        {700, 575, 150, 62, 110, 0.5, 0.3, 0},  {610, 528, 60, 30, 111, 0.55, 0.5, 0},
     };
     for (const Rock &r : frontRocks)
         paintRock(c, r);
-    paintFoliage(c, rng, 70, 1.0, true, true);
+    paintFoliage(c, 3, 70, 1.0, true, true);
     paintRays(c);
     paintVignette(c);
 }
