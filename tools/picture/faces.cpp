@@ -92,7 +92,9 @@ void drawFace(QPainter &p, const Face &face, const WorldMap &map)
     p.save();
     QPainterPath clip;
     clip.addEllipse(c, 63, 63);
-    p.setClipPath(clip);
+    QPainterPath band;
+    band.addRect(QRectF(c.x() - kMapWidth / 2, c.y() - 63, kMapWidth, 126));
+    p.setClipPath(clip.intersected(band));
     drawGraticule(p, c, kMapWidth, kMapSouth, 45);
     const QPainterPath land = map.path(c, kMapWidth, kMapSouth);
     p.setPen(QPen(QColor(235, 242, 255, 150), 0.6));

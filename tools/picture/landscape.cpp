@@ -130,6 +130,8 @@ void paintPool(Canvas &c)
             Rgb col = lerp(deep, teal, 0.5 * ripple + 0.3 * (1 - d));
             const double refl = std::exp(-sq((x - kFallX) / 80.0)) * clamp01(1 - (y - kPoolY) / 70.0);
             col = col + Rgb{0.55, 0.6, 0.6} * (refl * (0.3 + 0.5 * ripple));
+            // Glints of the canopy light on the ripples.
+            col = col + Rgb{0.5, 0.6, 0.55} * (0.16 * smoothstep(0.72, 0.92, ripple) * (1 - d));
             // Foam where the fall lands.
             const double foam = fbm(x / 9.0, y / 5.0, 4, 43) * std::exp(-sq((x - kFallX) / 85.0)) *
                                 std::exp(-sq((y - kPoolY - 8) / 22.0));
@@ -424,6 +426,18 @@ void paintFlowers(Canvas &c, std::uint64_t seed)
     c.composite(layer);
 }
 
+// Light scattering through the canopy gap above the fall.
+void paintCanopyLight(Canvas &c)
+{
+    const Rgb light{0.80, 0.88, 0.74};
+    for (int y = 0; y < 200; ++y)
+        for (int x = 200; x < 660; ++x) {
+            const double g = std::exp(-(sq((x - kGlowX) / 150.0) + sq((y - 10) / 90.0)));
+            const double holes = smoothstep(0.45, 0.75, fbm(x / 18.0, y / 18.0, 4, 91));
+            c.blend(x, y, light, 0.55 * g * (0.35 + 0.65 * holes));
+        }
+}
+
 void paintRays(Canvas &c)
 {
     for (int y = 0; y < c.height(); ++y)
@@ -432,7 +446,7 @@ void paintRays(Canvas &c)
             const double ang = std::atan2(dx, dy);
             const double band = std::pow(valueNoise(ang * 16, 0.5, 81), 3.0);
             const double dist = std::sqrt(dx * dx + dy * dy);
-            const double a = 0.22 * band * std::exp(-dist / 330.0) * smoothstep(0, 80, dist);
+            const double a = 0.28 * band * std::exp(-dist / 330.0) * smoothstep(0, 80, dist);
             Rgb &p = c.at(x, y);
             // Screen blend: light never clips hard.
             p.r = 1 - (1 - p.r) * (1 - a * 1.0);
@@ -478,6 +492,7 @@ void paintLandscape(Canvas &c)
         paintRock(c, r);
     paintMist(c, kFallX, kPoolY - 30, 190, 50, 0.42, 62);
     paintMist(c, 560, 400, 120, 30, 0.3, 63);
+    paintCanopyLight(c);
     paintFoliage(c, 2, 420, 0.5, true, true);
     paintFlowers(c, 5);
     const Rock frontRocks[] = {

@@ -58,11 +58,18 @@ QPainterPath WorldMap::path(QPointF centre, double width, double minLat) const
                                        [minLat](const QPointF &ll) { return ll.y() > minLat; });
         if (!shown)
             continue;
-        QPolygonF poly;
-        for (const QPointF &ll : ring.lonLat)
-            poly << QPointF(centre.x() + ll.x() * k, centre.y() - std::max(ll.y(), minLat) * k);
-        poly << poly.front();
-        p.addPolygon(poly);
+        const auto [lo, hi] = std::minmax_element(ring.lonLat.begin(), ring.lonLat.end(),
+                                                  [](const QPointF &a, const QPointF &b) { return a.x() < b.x(); });
+        // A ring running on past the antimeridian also shows at the other edge.
+        for (double shift : {0.0, 360.0, -360.0}) {
+            if ((shift > 0 && lo->x() >= -180) || (shift < 0 && hi->x() <= 180))
+                continue;
+            QPolygonF poly;
+            for (const QPointF &ll : ring.lonLat)
+                poly << QPointF(centre.x() + (ll.x() + shift) * k, centre.y() - std::max(ll.y(), minLat) * k);
+            poly << poly.front();
+            p.addPolygon(poly);
+        }
     }
     return p;
 }
