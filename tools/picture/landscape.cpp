@@ -238,14 +238,14 @@ void paintRock(Canvas &c, const Rock &r)
             const double diffuse = std::max(0.0, nx * lx + ny * ly + nz * lz);
             // Specular for a viewer straight in front.
             const double rz = 2 * diffuse * nz - lz;
-            const double spec = std::pow(std::max(0.0, rz), 24) * r.wet;
+            const double sheen = std::pow(std::max(0.0, rz), 24) * r.wet;
             const double f = fbm(x / 9.0, y / 9.0, 4, r.seed + 7);
             Rgb col = lerp(dark, lerp(brown, grey, fbm(x / 30.0, y / 30.0, 3, r.seed + 8)), 0.35 + 0.65 * f);
             // Moss on the tops, where the surface faces up.
             const double up = smoothstep(0.1, 0.5, -ny) * smoothstep(0.45, 0.65, fbm(x / 16.0, y / 16.0, 4, r.seed + 9));
             col = lerp(col, moss, 0.8 * up);
             const double lowShade = 1 - 0.5 * smoothstep(0.2, 1.0, (y - r.cy) / r.ry);
-            col = col * ((0.18 + 1.05 * diffuse) * lowShade * r.light) + Rgb{0.9, 0.95, 0.95} * (spec * r.light);
+            col = col * ((0.18 + 1.05 * diffuse) * lowShade * r.light) + Rgb{0.9, 0.95, 0.95} * (sheen * r.light);
             c.blend(x, y, col, a);
         }
     if (r.foam <= 0)
