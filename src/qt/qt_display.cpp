@@ -1,5 +1,6 @@
 #include "qt_display.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPaintEvent>
@@ -7,7 +8,10 @@
 #include <QScreen>
 #include <QWindow>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -40,6 +44,32 @@ void CopyPixels(QImage& to, const QImage& from, const QRect& area) {
                 reinterpret_cast<const quint32*>(from.constScanLine(y)) + area.left(),
                 static_cast<std::size_t>(area.width()) * 4);
   }
+}
+
+// The window id XScreenSaver passes to the programs it runs.
+std::optional<WId> HostWindow() {
+  const QByteArray value = qgetenv("XSCREENSAVER_WINDOW").trimmed();
+  if (value.isEmpty()) return std::nullopt;
+  bool ok = false;
+  const qulonglong id = value.startsWith("0x") || value.startsWith("0X")
+                            ? value.mid(2).toULongLong(&ok, 16)
+                            : value.toULongLong(&ok, 10);
+  if (!ok || id == 0) return std::nullopt;
+  return static_cast<WId>(id);
+}
+
+// The size of a window of another program, asked of the X server itself: Qt
+// does not always know the geometry of a window it did not create.
+QSize ForeignWindowSize(WId id) {
+  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+  if (!connection) return {};
+  const auto cookie = xcb_get_geometry(connection, static_cast<xcb_drawable_t>(id));
+  xcb_get_geometry_reply_t* reply = xcb_get_geometry_reply(connection, cookie, nullptr);
+  if (!reply) return {};
+  const QSize size(reply->width, reply->height);
+  std::free(reply);
+  return size;
 }
 
 }  // namespace
@@ -127,6 +157,18 @@ bool FormWidget::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
+CoverWidget::CoverWidget(QtDisplayWindow& owner, QScreen* screen) : owner_(owner) {
+  setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+  QPalette palette;
+  palette.setColor(QPalette::Window, Qt::black);
+  setPalette(palette);
+  setAutoFillBackground(true);
+  setScreen(screen);
+  setGeometry(screen->geometry());
+}
+
+void CoverWidget::keyPressEvent(QKeyEvent* event) { owner_.events().FormKeyDown(event->key()); }
+
 QtDisplayWindow::QtDisplayWindow(plat::DisplayEvents& events,
                                  std::span<const std::uint8_t> picture, int timerIntervalMs)
     : events_(events), picture_(DecodePicture(picture)), shown_(picture_.image().copy()) {
@@ -164,6 +206,7 @@ void QtDisplayWindow::SetWindowState(plat::WindowState state) {
 
 void QtDisplayWindow::Close() {
   form_->releaseKeyboard();
+  for (auto& cover : covers_) cover->close();
   form_->close();
 }
 
@@ -185,10 +228,32 @@ void QtDisplayWindow::SetTimerEnabled(bool enabled) {
 }
 
 void QtDisplayWindow::ShowFullScreen() {
+  if (const auto id = HostWindow()) {
+    const QSize size = ForeignWindowSize(*id);
+    if (!size.isEmpty()) host_.reset(QWindow::fromWinId(*id));
+    if (host_) {
+      screenSize_ = size;
+      form_->setWindowFlags(Qt::Widget | Qt::FramelessWindowHint);
+      form_->winId();
+      form_->windowHandle()->setParent(host_.get());
+      form_->windowHandle()->installEventFilter(form_.get());
+      form_->setGeometry(0, 0, size.width(), size.height());
+      form_->show();
+      return;
+    }
+    host_.reset();
+  }
+
   QScreen* screen = QGuiApplication::primaryScreen();
+  form_->setScreen(screen);
   form_->setGeometry(screen->geometry());
   form_->winId();  // creates the native window, so its exposures can be watched
   if (QWindow* window = form_->windowHandle()) window->installEventFilter(form_.get());
+  for (QScreen* other : QGuiApplication::screens()) {
+    if (other == screen) continue;
+    covers_.push_back(std::make_unique<CoverWidget>(*this, other));
+    covers_.back()->showFullScreen();
+  }
   form_->showFullScreen();
   form_->raise();
   form_->activateWindow();

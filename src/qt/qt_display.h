@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "platform.h"
 #include "qt_canvas.h"
@@ -44,6 +45,19 @@ class FormWidget : public QWidget {
   QtDisplayWindow& owner_;
 };
 
+// Black over every other screen while the display runs; keys pressed there
+// count like keys on the form, the pointer over it counts for nothing.
+class CoverWidget : public QWidget {
+ public:
+  CoverWidget(QtDisplayWindow& owner, QScreen* screen);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  QtDisplayWindow& owner_;
+};
+
 class QtDisplayWindow : public plat::DisplayWindow {
  public:
   QtDisplayWindow(plat::DisplayEvents& events, std::span<const std::uint8_t> picture,
@@ -61,8 +75,10 @@ class QtDisplayWindow : public plat::DisplayWindow {
   void SetTimerEnabled(bool enabled) override;
   bool TimerEnabled() const override { return timer_.isActive(); }
 
-  // Covers the screen and takes the keyboard.
+  // Covers the screen and takes the keyboard; inside the window that
+  // XSCREENSAVER_WINDOW names, where that is set, covering it instead.
   void ShowFullScreen();
+  int covers() const { return static_cast<int>(covers_.size()); }
   // Pretends the screen has this size (the snapshot tool, tests).
   void SetScreenSize(QSize size) { screenSize_ = size; }
 
@@ -89,6 +105,8 @@ class QtDisplayWindow : public plat::DisplayWindow {
   PictureWidget* bild_ = nullptr;  // owned by form_
   QTimer timer_;
   QSize screenSize_;
+  std::vector<std::unique_ptr<CoverWidget>> covers_;
+  std::unique_ptr<QWindow> host_;  // the window XScreenSaver handed us
 };
 
 // The picture from the BMP bytes, as RGB32 so drawing it needs no conversion.

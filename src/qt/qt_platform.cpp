@@ -12,19 +12,23 @@
 #include "qt_canvas.h"
 #include "qt_dialog.h"
 #include "qt_display.h"
+#include "signal_watch.h"
 
 namespace {
 
 // Qt ends the process on a fatal error (no display after all, a broken
-// platform plugin). Say so in one line and give the lock back first.
+// platform plugin). Say so in one line and give the lock back first. Qt's
+// warnings are not the user's business and stay quiet.
 void MessageHandler(QtMsgType type, const QMessageLogContext&, const QString& message) {
-  if (type != QtFatalMsg) {
-    if (type != QtDebugMsg && type != QtInfoMsg) {
-      std::fprintf(stderr, "clocksaver: %s\n", message.toLocal8Bit().constData());
-    }
-    return;
+  if (type == QtDebugMsg || type == QtInfoMsg || type == QtWarningMsg) return;
+  QString line = message.section(QLatin1Char('\n'), 0, 0).trimmed();
+  if (type == QtFatalMsg && line.contains(QLatin1String("platform plugin"))) {
+    const char* display = std::getenv("DISPLAY");
+    line = QStringLiteral("cannot connect to the display \"%1\"")
+               .arg(QString::fromLocal8Bit(display ? display : ""));
   }
-  std::fprintf(stderr, "clocksaver: %s\n", message.toLocal8Bit().constData());
+  std::fprintf(stderr, "clocksaver: %s\n", line.toLocal8Bit().constData());
+  if (type != QtFatalMsg) return;
   if (const char* path = PosixLock::HeldPath()) ::unlink(path);
   std::_Exit(1);
 }
@@ -104,6 +108,7 @@ void QtPlatform::Run() {
   } else {
     return;
   }
+  const SignalWatch stop([this] { App().quit(); });
   App().exec();
 }
 
