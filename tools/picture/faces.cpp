@@ -133,8 +133,8 @@ void drawFace(QPainter &p, const Face &face, const WorldMap &map)
 
     p.setFont(font("DejaVu Sans", 12, QFont::Bold));
     drawText(p, QRectF(c.x() - 40, c.y() - 48, 80, 16), Qt::AlignCenter, face.label, QColor(255, 255, 255));
-    p.setFont(font("DejaVu Sans Condensed", 9));
-    drawText(p, QRectF(c.x() - 50, c.y() + 25, 100, 14), Qt::AlignCenter, face.motto, QColor(230, 236, 245));
+    p.setFont(font("DejaVu Sans", 8));
+    drawText(p, QRectF(c.x() - 60, c.y() + 23, 120, 12), Qt::AlignCenter, face.motto, QColor(230, 236, 245));
 
     // Glass reflection, faint and away from where the hands spend most time.
     QPainterPath sheen;
@@ -192,7 +192,7 @@ void drawEmblem(QPainter &p, const WorldMap &map)
     p.drawPath(map.path(c, w, kMapSouth));
     p.restore();
 
-    p.setFont(font("DejaVu Serif", 19, QFont::Bold, true));
+    p.setFont(font("DejaVu Serif", 19, QFont::Bold));
     drawText(p, QRectF(420, 82, 260, 26), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Zeit über Wasser"),
              QColor(242, 244, 235), 1.5);
     p.setFont(font("DejaVu Sans", 11));
