@@ -1,0 +1,265 @@
+#include "qt_dialog.h"
+
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QValidator>
+#include <algorithm>
+#include <limits>
+
+#include "cp1252.h"
+
+namespace {
+
+QString FromCp1252(std::string_view bytes) {
+  QString text;
+  text.reserve(static_cast<qsizetype>(bytes.size()));
+  for (char b : bytes) text += QChar(static_cast<char16_t>(cp1252::ToUnicode(static_cast<unsigned char>(b))));
+  return text;
+}
+
+std::string ToCp1252(const QString& text) {
+  std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(text.size()));
+  for (char32_t c : text.toUcs4()) {
+    const int b = cp1252::FromUnicode(c);
+    if (b >= 0) bytes += static_cast<char>(b);
+  }
+  return bytes;
+}
+
+// "MS Sans Serif" where it exists, otherwise a sans-serif of about the same
+// width, so that the labels keep within the stored layout.
+QFont DialogFont(const plat::Font& font, double scale) {
+  const QStringList available = QFontDatabase::families();
+  const QStringList wanted = {QString::fromStdString(font.name),
+                              "Microsoft Sans Serif",
+                              "Tahoma",
+                              "Arial",
+                              "Liberation Sans",
+                              "Nimbus Sans",
+                              "Helvetica",
+                              "DejaVu Sans Condensed",
+                              "DejaVu Sans"};
+  // A family may be listed once per foundry, as "Name [foundry]".
+  const auto installed = [&available](const QString& family) {
+    return std::any_of(available.begin(), available.end(), [&family](const QString& name) {
+      return name.compare(family, Qt::CaseInsensitive) == 0 ||
+             name.startsWith(family + " [", Qt::CaseInsensitive);
+    });
+  };
+  QFont result;
+  result.setStyleHint(QFont::SansSerif);
+  for (const QString& family : wanted) {
+    if (installed(family)) {
+      result.setFamily(family);
+      break;
+    }
+  }
+  // Points at 96 dpi: 8 points are 11 pixels.
+  result.setPixelSize(std::max(1, qRound(font.size * 96.0 / 72.0 * scale)));
+  result.setBold(font.bold);
+  return result;
+}
+
+}  // namespace
+
+// What an edit field takes from the keyboard and the clipboard: only what
+// Windows-1252 can hold, so that what is saved is what is shown, and no more
+// than maxLength characters, cutting a paste to what still fits. Texts set
+// by the program are taken whole.
+class FieldValidator : public QValidator {
+ public:
+  FieldValidator(int maxLength, QLineEdit* edit)
+      : QValidator(edit), maxLength_(maxLength), accepted_(edit->text()) {
+    QObject::connect(edit, &QLineEdit::textChanged, this,
+                     [this](const QString& text) { accepted_ = text; });
+  }
+
+  void SetProgrammatic(bool on) { programmatic_ = on; }
+
+  State validate(QString& input, int& pos) const override {
+    if (programmatic_) return Acceptable;
+    for (char32_t c : input.toUcs4()) {
+      if (cp1252::FromUnicode(c) < 0) return Invalid;
+    }
+    if (maxLength_ <= 0 || input.size() <= maxLength_ || input.size() <= accepted_.size()) {
+      return Acceptable;
+    }
+    // The old text around the change stays; of the inserted part only what
+    // fits is kept.
+    const qsizetype shorter = std::min(input.size(), accepted_.size());
+    qsizetype prefix = 0;
+    while (prefix < shorter && input[prefix] == accepted_[prefix]) ++prefix;
+    qsizetype suffix = 0;
+    while (suffix < shorter - prefix &&
+           input[input.size() - 1 - suffix] == accepted_[accepted_.size() - 1 - suffix]) {
+      ++suffix;
+    }
+    const qsizetype inserted = input.size() - prefix - suffix;
+    const qsizetype room = std::max<qsizetype>(0, maxLength_ - prefix - suffix);
+    if (room == 0 || inserted == 0) return Invalid;
+    input.remove(prefix + room, inserted - room);
+    pos = static_cast<int>(prefix + room);
+    return Acceptable;
+  }
+
+ private:
+  int maxLength_;
+  QString accepted_;
+  bool programmatic_ = false;
+};
+
+class QtDialog::Window : public QWidget {
+ public:
+  explicit Window(QtDialog& owner)
+      : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                             Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+        owner_(owner) {}
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    // Reaches here when the focused control leaves the key alone.
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+      auto* focused = qobject_cast<QPushButton*>(focusWidget());
+      owner_.Click(focused != nullptr ? focused : owner_.defaultButton_);
+      return;
+    }
+    if (plain && event->key() == Qt::Key_Escape) {
+      owner_.Click(owner_.cancelButton_);
+      return;
+    }
+    QWidget::keyPressEvent(event);
+  }
+
+  void showEvent(QShowEvent* event) override {
+    if (!centred_ && !event->spontaneous()) {
+      centred_ = true;
+      if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+    }
+    QWidget::showEvent(event);
+  }
+
+ private:
+  QtDialog& owner_;
+  bool centred_ = false;
+};
+
+QtDialog::QtDialog(const plat::DialogSpec& spec, plat::DialogEvents& events)
+    : events_(events) {
+  if (QScreen* s = QGuiApplication::primaryScreen()) scale_ = s->logicalDotsPerInch() / 96.0;
+  const auto px = [this](int v) { return qRound(v * scale_); };
+
+  window_ = std::make_unique<Window>(*this);
+  window_->setWindowTitle(FromCp1252(spec.title));
+  window_->setFixedSize(px(spec.clientWidth), px(spec.clientHeight));
+  const QFont font = DialogFont(spec.font, scale_);
+  window_->setFont(font);
+
+  QWidget* previous = nullptr;
+  for (const plat::ControlSpec& c : spec.controls) {
+    QWidget* widget = nullptr;
+    switch (c.kind) {
+      case plat::ControlKind::Edit: {
+        auto* edit = new QLineEdit(window_.get());
+        // The limit is the validator's, which does not cut texts that the
+        // program sets.
+        edit->setMaxLength(std::numeric_limits<int>::max());
+        edit->setText(FromCp1252(c.text));
+        auto* validator = new FieldValidator(c.maxLength, edit);
+        edit->setValidator(validator);
+        edits_.emplace(c.name, Field{edit, validator});
+        widget = edit;
+        break;
+      }
+      case plat::ControlKind::Button: {
+        auto* button = new QPushButton(FromCp1252(c.text), window_.get());
+        button->setAutoDefault(false);  // Enter is handled by the window
+        if (c.role == plat::ButtonRole::Default) {
+          button->setDefault(true);
+          defaultButton_ = button;
+        } else if (c.role == plat::ButtonRole::Cancel) {
+          cancelButton_ = button;
+        }
+        QObject::connect(button, &QPushButton::clicked, button, [this, button] { Click(button); });
+        widget = button;
+        break;
+      }
+      case plat::ControlKind::Label: {
+        auto* label = new QLabel(FromCp1252(c.text), window_.get());
+        label->setTextFormat(Qt::PlainText);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        widget = label;
+        break;
+      }
+    }
+    widget->setObjectName(QString::fromStdString(c.name));
+    QFont own = font;
+    own.setBold(c.bold);
+    widget->setFont(own);
+
+    int width = px(c.width), height = px(c.height);
+    if (c.kind == plat::ControlKind::Label && !c.text.empty()) {
+      // Labels size themselves to their text in the dialog's font.
+      const QFontMetrics metrics(own);
+      width = metrics.horizontalAdvance(FromCp1252(c.text)) + 1;
+      height = std::max(height, metrics.height());
+    }
+    widget->setGeometry(px(c.left), px(c.top), width, height);
+
+    if (c.kind == plat::ControlKind::Label) {
+      widget->setFocusPolicy(Qt::NoFocus);
+    } else {
+      widget->setFocusPolicy(Qt::StrongFocus);
+      if (previous == nullptr) {
+        widget->setFocus();
+      } else {
+        QWidget::setTabOrder(previous, widget);
+      }
+      previous = widget;
+    }
+    controls_.emplace(c.name, widget);
+  }
+}
+
+QtDialog::~QtDialog() = default;
+
+void QtDialog::Click(QPushButton* button) {
+  if (button == nullptr) return;
+  events_.ButtonClick(button->objectName().toStdString());
+}
+
+void QtDialog::SetEditText(std::string_view name, std::string_view text) {
+  const auto it = edits_.find(name);
+  if (it == edits_.end()) return;
+  it->second.validator->SetProgrammatic(true);
+  it->second.edit->setText(FromCp1252(text));
+  it->second.validator->SetProgrammatic(false);
+}
+
+std::string QtDialog::EditText(std::string_view name) const {
+  const auto it = edits_.find(name);
+  return it == edits_.end() ? std::string() : ToCp1252(it->second.edit->text());
+}
+
+void QtDialog::ShowError(std::string_view text) {
+  QMessageBox::warning(window_.get(), window_->windowTitle(),
+                       QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+void QtDialog::Close() { window_->close(); }
+
+QWidget* QtDialog::widget() { return window_.get(); }
+
+QWidget* QtDialog::control(std::string_view name) const {
+  const auto it = controls_.find(name);
+  return it == controls_.end() ? nullptr : it->second;
+}

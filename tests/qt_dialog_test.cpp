@@ -1,0 +1,209 @@
+#include "qt_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <string>
+#include <vector>
+
+#include "screenc.h"
+
+namespace {
+
+struct Clicks : plat::DialogEvents {
+  void ButtonClick(std::string_view name) override { names.emplace_back(name); }
+  std::vector<std::string> names;
+};
+
+class QtDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dialog_ = std::make_unique<QtDialog>(Tscreenconfig::Layout(), clicks_);
+    dialog_->widget()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog_->widget()));
+  }
+
+  QWidget* Control(const char* name) {
+    QWidget* w = dialog_->control(name);
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+  }
+  QLineEdit* Edit(const char* name) { return qobject_cast<QLineEdit*>(Control(name)); }
+
+  // Puts the focus into a field and empties it, as the user would.
+  QLineEdit* Emptied(const char* name) {
+    QLineEdit* edit = Edit(name);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    return edit;
+  }
+
+  // Types characters that have no key of their own.
+  void Type(QWidget* widget, const QString& text) {
+    for (QChar c : text) QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), {});
+  }
+
+  void Paste(QLineEdit* edit, const QString& text) {
+    QGuiApplication::clipboard()->setText(text);
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+  }
+
+  Clicks clicks_;
+  std::unique_ptr<QtDialog> dialog_;
+};
+
+struct Place {
+  const char* name;
+  int left, top, width, height;
+};
+
+TEST_F(QtDialogTest, ControlsSitWhereTheLayoutSays) {
+  if (dialog_->scale() != 1.0) GTEST_SKIP() << "screen is not at 96 dpi";
+  QWidget* window = dialog_->widget();
+  EXPECT_EQ(window->size(), QSize(307, 173));
+  EXPECT_EQ(window->minimumSize(), window->maximumSize());
+  EXPECT_EQ(window->windowTitle(), "Bildschirmschoner-Einstellungen");
+  EXPECT_FALSE(window->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+  EXPECT_TRUE(window->windowFlags() & Qt::WindowCloseButtonHint);
+
+  for (const Place& p : {Place{"ename", 16, 24, 273, 21}, Place{"eLocal", 240, 80, 49, 21},
+                         Place{"eUTC", 240, 112, 49, 21}, Place{"btnOK", 136, 144, 75, 25},
+                         Place{"Button2", 216, 144, 75, 25}}) {
+    EXPECT_EQ(Control(p.name)->geometry(), QRect(p.left, p.top, p.width, p.height)) << p.name;
+  }
+  // Labels keep their place and size themselves to their text; they stay
+  // inside the window and clear of the fields beside them.
+  for (const Place& p : {Place{"Label3", 16, 8, 307, 24}, Place{"Label4", 16, 56, 307, 80},
+                         Place{"Label1", 72, 80, 240, 112}, Place{"Label2", 72, 112, 240, 144}}) {
+    const QRect g = Control(p.name)->geometry();
+    EXPECT_EQ(g.topLeft(), QPoint(p.left, p.top)) << p.name;
+    EXPECT_LE(g.left() + g.width(), p.width) << p.name;
+    EXPECT_LE(g.top() + g.height(), p.height) << p.name;
+    EXPECT_GE(g.height(), 13) << p.name;
+  }
+  EXPECT_TRUE(Control("Label4")->font().bold());
+  EXPECT_FALSE(Control("Label3")->font().bold());
+  EXPECT_EQ(qobject_cast<QPushButton*>(Control("btnOK"))->text(), "&OK");
+  EXPECT_EQ(qobject_cast<QPushButton*>(Control("Button2"))->text(), "&Abbruch");
+}
+
+TEST_F(QtDialogTest, FocusStartsInTheCaptionAndTabFollowsTheTable) {
+  EXPECT_EQ(QApplication::focusWidget(), Control("ename"));
+  for (const char* next : {"eLocal", "eUTC", "btnOK", "Button2", "ename"}) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), Control(next)) << next;
+  }
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(QApplication::focusWidget(), Control("Button2"));
+}
+
+TEST_F(QtDialogTest, OffsetFieldsTakeTwoCharacters) {
+  QLineEdit* local = Emptied("eLocal");
+  QTest::keyClicks(local, "-12");
+  EXPECT_EQ(dialog_->EditText("eLocal"), "-1");
+
+  QLineEdit* utc = Emptied("eUTC");
+  Paste(utc, "345");
+  EXPECT_EQ(dialog_->EditText("eUTC"), "34");
+
+  QLineEdit* caption = Emptied("ename");
+  const QString longText(300, 'x');
+  QTest::keyClicks(caption, longText);
+  EXPECT_EQ(caption->text(), longText);
+}
+
+TEST_F(QtDialogTest, TextsSetByTheProgramAreNotCut) {
+  dialog_->SetEditText("eLocal", "-10");
+  dialog_->SetEditText("eUTC", "-2147483648");
+  EXPECT_EQ(dialog_->EditText("eLocal"), "-10");
+  EXPECT_EQ(dialog_->EditText("eUTC"), "-2147483648");
+
+  // Nothing more can be typed, but the text can be shortened.
+  QLineEdit* local = Edit("eLocal");
+  local->setFocus();
+  local->end(false);
+  QTest::keyClick(local, Qt::Key_5);
+  EXPECT_EQ(dialog_->EditText("eLocal"), "-10");
+  QTest::keyClick(local, Qt::Key_Backspace);
+  EXPECT_EQ(dialog_->EditText("eLocal"), "-1");
+}
+
+TEST_F(QtDialogTest, RefusesWhatWindows1252CannotHold) {
+  QLineEdit* caption = Emptied("ename");
+  Type(caption, QString::fromUtf8("a€Ωb"));
+  EXPECT_EQ(dialog_->EditText("ename"), "a\x80" "b");
+  Paste(caption, QString::fromUtf8("xΩy"));
+  EXPECT_EQ(dialog_->EditText("ename"), "a\x80" "b");
+  Paste(caption, QString::fromUtf8("\xC3\x84\xF0\x9F\x98\x80"));  // Ä and an emoji
+  EXPECT_EQ(dialog_->EditText("ename"), "a\x80" "b");
+  Paste(caption, QString::fromUtf8("Ä"));
+  EXPECT_EQ(dialog_->EditText("ename"), "a\x80" "b\xC4");
+}
+
+TEST_F(QtDialogTest, EveryByteButCrLfComesBackUnchanged) {
+  std::string all;
+  for (int b = 1; b <= 255; ++b) {
+    if (b != '\r' && b != '\n') all += static_cast<char>(b);
+  }
+  dialog_->SetEditText("ename", all);
+  EXPECT_EQ(dialog_->EditText("ename"), all);
+}
+
+struct KeyCase {
+  const char* focus;
+  Qt::Key key;
+  Qt::KeyboardModifiers modifiers;
+  const char* clicked;
+};
+
+class QtDialogKeyTest : public QtDialogTest, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(QtDialogKeyTest, ClicksTheRightButton) {
+  const KeyCase& c = GetParam();
+  QWidget* focus = Control(c.focus);
+  focus->setFocus();
+  QTest::keyClick(focus, c.key, c.modifiers);
+  // Accelerators click after the button has shown itself pressed.
+  EXPECT_TRUE(QTest::qWaitFor([this] { return !clicks_.names.empty(); }, 5000));
+  EXPECT_EQ(clicks_.names, std::vector<std::string>{c.clicked});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, QtDialogKeyTest,
+    ::testing::Values(KeyCase{"ename", Qt::Key_Return, Qt::NoModifier, "btnOK"},
+                      KeyCase{"eLocal", Qt::Key_Enter, Qt::KeypadModifier, "btnOK"},
+                      KeyCase{"eUTC", Qt::Key_Return, Qt::NoModifier, "btnOK"},
+                      KeyCase{"btnOK", Qt::Key_Return, Qt::NoModifier, "btnOK"},
+                      KeyCase{"Button2", Qt::Key_Return, Qt::NoModifier, "Button2"},
+                      KeyCase{"ename", Qt::Key_Escape, Qt::NoModifier, "Button2"},
+                      KeyCase{"btnOK", Qt::Key_Escape, Qt::NoModifier, "Button2"},
+                      KeyCase{"ename", Qt::Key_O, Qt::AltModifier, "btnOK"},
+                      KeyCase{"eUTC", Qt::Key_A, Qt::AltModifier, "Button2"},
+                      KeyCase{"Button2", Qt::Key_Space, Qt::NoModifier, "Button2"}));
+
+TEST_F(QtDialogTest, PointerClicksReportTheButton) {
+  QTest::mouseClick(Control("Button2"), Qt::LeftButton);
+  QTest::mouseClick(Control("btnOK"), Qt::LeftButton);
+  EXPECT_EQ(clicks_.names, (std::vector<std::string>{"Button2", "btnOK"}));
+}
+
+TEST_F(QtDialogTest, CloseBoxClicksNothing) {
+  dialog_->widget()->close();
+  EXPECT_FALSE(dialog_->widget()->isVisible());
+  EXPECT_TRUE(clicks_.names.empty());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  app.setQuitOnLastWindowClosed(false);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
