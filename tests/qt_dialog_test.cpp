@@ -155,6 +155,7 @@ TEST_F(QtDialogTest, EveryByteButCrLfComesBackUnchanged) {
 }
 
 struct KeyCase {
+  const char* name;
   const char* focus;
   Qt::Key key;
   Qt::KeyboardModifiers modifiers;
@@ -175,16 +176,17 @@ TEST_P(QtDialogKeyTest, ClicksTheRightButton) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, QtDialogKeyTest,
-    ::testing::Values(KeyCase{"ename", Qt::Key_Return, Qt::NoModifier, "btnOK"},
-                      KeyCase{"eLocal", Qt::Key_Enter, Qt::KeypadModifier, "btnOK"},
-                      KeyCase{"eUTC", Qt::Key_Return, Qt::NoModifier, "btnOK"},
-                      KeyCase{"btnOK", Qt::Key_Return, Qt::NoModifier, "btnOK"},
-                      KeyCase{"Button2", Qt::Key_Return, Qt::NoModifier, "Button2"},
-                      KeyCase{"ename", Qt::Key_Escape, Qt::NoModifier, "Button2"},
-                      KeyCase{"btnOK", Qt::Key_Escape, Qt::NoModifier, "Button2"},
-                      KeyCase{"ename", Qt::Key_O, Qt::AltModifier, "btnOK"},
-                      KeyCase{"eUTC", Qt::Key_A, Qt::AltModifier, "Button2"},
-                      KeyCase{"Button2", Qt::Key_Space, Qt::NoModifier, "Button2"}));
+    ::testing::Values(KeyCase{"ReturnInCaption", "ename", Qt::Key_Return, Qt::NoModifier, "btnOK"},
+                      KeyCase{"EnterInLocal", "eLocal", Qt::Key_Enter, Qt::KeypadModifier, "btnOK"},
+                      KeyCase{"ReturnInUtc", "eUTC", Qt::Key_Return, Qt::NoModifier, "btnOK"},
+                      KeyCase{"ReturnOnOk", "btnOK", Qt::Key_Return, Qt::NoModifier, "btnOK"},
+                      KeyCase{"ReturnOnAbbruch", "Button2", Qt::Key_Return, Qt::NoModifier, "Button2"},
+                      KeyCase{"EscInCaption", "ename", Qt::Key_Escape, Qt::NoModifier, "Button2"},
+                      KeyCase{"EscOnOk", "btnOK", Qt::Key_Escape, Qt::NoModifier, "Button2"},
+                      KeyCase{"AltO", "ename", Qt::Key_O, Qt::AltModifier, "btnOK"},
+                      KeyCase{"AltA", "eUTC", Qt::Key_A, Qt::AltModifier, "Button2"},
+                      KeyCase{"SpaceOnAbbruch", "Button2", Qt::Key_Space, Qt::NoModifier, "Button2"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(QtDialogTest, PointerClicksReportTheButton) {
   QTest::mouseClick(Control("Button2"), Qt::LeftButton);
