@@ -1,0 +1,243 @@
+// The display on the Qt platform, offscreen: the pixels a refresh changes,
+// what reaches the screen, and the rules that end the display.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include "OpDate.h"
+#include "geometry.h"
+#include "hauptw.h"
+#include "qt_display.h"
+#include "qt_platform.h"
+
+namespace {
+
+QtPlatform* platform = nullptr;
+
+int clockH = 0, clockM = 0, clockS = 0;
+int clockReads = 0;
+void TestClock(std::uint16_t& h, std::uint16_t& m, std::uint16_t& s, std::uint16_t& ms) {
+  h = static_cast<std::uint16_t>(clockH);
+  m = static_cast<std::uint16_t>(clockM);
+  s = static_cast<std::uint16_t>(clockS);
+  ms = 0;
+  ++clockReads;
+}
+
+void SetTime(int h, int m, int s) { clockH = h, clockM = m, clockS = s; }
+
+class Display : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetClockSource(TestClock);
+    SetTime(0, 0, 15);
+    lockFileName = "/dev/null/none";  // no settings file: the defaults
+    utcOffset = -1;
+    localOffset = 0;
+    form = std::make_unique<THauptwin>(*platform);
+    window = platform->display();
+    window->SetScreenSize(QSize(800, 600));
+    window->form().setGeometry(0, 0, 800, 600);
+    clean = window->pictureImage().copy();
+  }
+  void TearDown() override {
+    form.reset();
+    SetClockSource(nullptr);
+  }
+
+  QRgb Pixel(int x, int y) {
+    static_cast<QtBitmap&>(window->Picture()).canvas().Flush();
+    return window->pictureImage().pixel(x, y) & 0xFFFFFF;
+  }
+  QImage Picture() {
+    static_cast<QtBitmap&>(window->Picture()).canvas().Flush();
+    return window->pictureImage().copy();
+  }
+
+  std::unique_ptr<THauptwin> form;
+  QtDisplayWindow* window = nullptr;
+  QImage clean;
+};
+
+constexpr QRgb kRed = 0xFF0000, kYellow = 0xFFFF00, kGray = 0x808080, kWhite = 0xFFFFFF;
+
+TEST_F(Display, NothingIsDrawnBeforeTheLayoutStep) {
+  EXPECT_FALSE(form->backgroundsSaved);
+  EXPECT_EQ(form->dialWidth, 0);
+  form->TimerUhrTimer();
+  EXPECT_EQ(Picture(), clean);
+  EXPECT_EQ(form->tickCount, 1);  // counts all the same
+}
+
+TEST_F(Display, LayoutFixesTheDialsAndTheImageBounds) {
+  window->SetScreenSize(QSize(1366, 768));
+  form->FormResize();
+  EXPECT_TRUE(form->backgroundsSaved);
+  EXPECT_EQ(window->ImageBounds(), (plat::Rect{0, -128, 1366, -128 + 1025}));
+  EXPECT_EQ((std::array{form->utcDialLeft, form->utcDialTop, form->localDialLeft,
+                        form->localDialTop, form->dialWidth, form->dialHeight}),
+            (std::array{39, 215, 39, 415, 145, 145}));
+  EXPECT_EQ(form->localBackground->Width(), 145);
+  EXPECT_EQ(form->utcBackground->Height(), 145);
+}
+
+TEST_F(Display, HandsStandWhereTheGeometrySays) {
+  form->FormResize();
+  form->PaintBoxSekundePaint();
+  // Local 00:00:15: second hand to 3 o'clock, minute and hour hands up.
+  EXPECT_EQ(Pixel(111 + 50, 487), kRed);
+  EXPECT_EQ(Pixel(111, 487 - 60), kYellow);
+  EXPECT_EQ(Pixel(111, 487), kGray);
+  // UTC 23:00:15: the hour hand points to 11 o'clock, one hour behind.
+  const auto hour = geometry::HourHand(23, 0, 72);
+  EXPECT_EQ(hour, (geometry::Offset{-21, -37}));
+  EXPECT_EQ(Pixel(111 + hour.dx / 2, 287 + hour.dy / 2), kYellow);
+  EXPECT_EQ(Pixel(111 + 50, 287), kRed);
+  EXPECT_EQ(Pixel(111, 287), kGray);
+  // Outside the squares nothing changed.
+  EXPECT_EQ(Pixel(20, 100), clean.pixel(20, 100) & 0xFFFFFF);
+}
+
+TEST_F(Display, EachRefreshWipesTheHandsOfTheLastOne) {
+  form->FormResize();
+  form->PaintBoxSekundePaint();
+  SetTime(0, 0, 45);
+  form->PaintBoxSekundePaint();
+  EXPECT_EQ(Pixel(111 + 50, 487), clean.pixel(111 + 50, 487) & 0xFFFFFF);
+  EXPECT_EQ(Pixel(111 - 50, 487), kRed);
+  EXPECT_EQ(Pixel(111 + 50, 287), clean.pixel(111 + 50, 287) & 0xFFFFFF);
+}
+
+TEST_F(Display, ALaterLayoutStepKeepsTheCleanCopies) {
+  form->FormResize();
+  form->PaintBoxSekundePaint();
+  form->FormResize();  // as when the window leaves full screen
+  SetTime(0, 0, 45);
+  form->PaintBoxSekundePaint();
+  EXPECT_EQ(Pixel(111 + 50, 487), clean.pixel(111 + 50, 487) & 0xFFFFFF);
+}
+
+TEST_F(Display, TheCaptionHasSlashedZerosAndDoesNotGrowBolder) {
+  form->FormResize();
+  form->PaintBoxSekundePaint();
+  const QImage once = Picture();
+  for (int i = 0; i < 99; ++i) form->PaintBoxSekundePaint();
+  EXPECT_EQ(Picture(), once);
+  EXPECT_EQ(form->captionText, "QZ0TRX");
+
+  // White glyph pixels near row 560, right of the dials.
+  int white = 0;
+  for (int x = 450; x < 800; ++x) {
+    if (Pixel(x, 560) == kWhite) ++white;
+  }
+  EXPECT_GT(white, 20);
+}
+
+TEST_F(Display, CaptionsOfAnyLengthAreDrawn) {
+  for (const std::string& caption : {std::string(), std::string(500, '0'), std::string("\xd8\x80 x")}) {
+    SetUp();
+    form->captionText = caption;
+    form->FormResize();
+    form->PaintBoxSekundePaint();
+    form->PaintBoxSekundePaint();
+    EXPECT_EQ(form->captionText, caption);
+    if (caption.empty()) {
+      const QImage picture = Picture();
+      EXPECT_EQ(picture.copy(0, 500, 800, 100), clean.copy(0, 500, 800, 100));
+    }
+  }
+}
+
+TEST_F(Display, OnlyRealChangesReachTheScreen) {
+  form->FormResize();
+  form->PaintBoxSekundePaint();
+  window->FlushPicture();
+  const int afterFirst = window->repaintRequests();
+  EXPECT_EQ(afterFirst, 1);
+  form->PaintBoxSekundePaint();  // same second: no pixel changes
+  window->FlushPicture();
+  EXPECT_EQ(window->repaintRequests(), afterFirst);
+  SetTime(0, 0, 16);
+  form->PaintBoxSekundePaint();
+  window->FlushPicture();
+  EXPECT_EQ(window->repaintRequests(), afterFirst + 1);
+}
+
+TEST_F(Display, TicksCountToFiveThenMouseMovementEnds) {
+  form->FormResize();
+  QMouseEvent move(QEvent::MouseMove, QPointF(10, 10), QPointF(10, 10), Qt::NoButton,
+                   Qt::NoButton, Qt::NoModifier);
+  for (int tick = 0; tick < 4; ++tick) form->TimerUhrTimer();
+  form->FormShow();  // showing counts too
+  EXPECT_EQ(form->tickCount, 5);
+  form->TimerUhrTimer();
+  EXPECT_EQ(form->tickCount, 5);
+
+  window->form().show();
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(10, 10), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&window->bild(), &press);
+  EXPECT_TRUE(window->form().isVisible());
+  QApplication::sendEvent(&window->bild(), &move);
+  EXPECT_FALSE(window->form().isVisible());
+  EXPECT_FALSE(window->TimerEnabled());
+}
+
+TEST_F(Display, MouseMovementIsIgnoredWhileWarmingUp) {
+  form->FormResize();
+  window->form().show();
+  form->tickCount = 0;
+  for (int i = 0; i < 4; ++i) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(10 + i, 10), QPointF(10 + i, 10), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&window->bild(), &move);
+    form->TimerUhrTimer();
+  }
+  EXPECT_TRUE(window->form().isVisible());
+  window->form().close();
+}
+
+TEST_F(Display, EveryKeyEndsAndLeavesTheTimerRunning) {
+  for (int key : {int(Qt::Key_A), int(Qt::Key_Shift), int(Qt::Key_Tab), int(Qt::Key_Escape)}) {
+    SetUp();
+    form->FormResize();
+    window->form().show();
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(&window->form(), &press);
+    EXPECT_FALSE(window->form().isVisible()) << key;
+    EXPECT_TRUE(window->TimerEnabled()) << key;
+  }
+}
+
+TEST_F(Display, RefreshesFollowTheTimerNotThePaints) {
+  // Showing the form paints it; each refresh repaints the picture. Neither
+  // may set off another refresh, or they would follow without pause.
+  window->SetScreenSize(QSize());
+  window->ShowFullScreen();
+  clockReads = 0;
+  QElapsedTimer elapsed;
+  elapsed.start();
+  int ticksSeen = 0;
+  while (elapsed.elapsed() < 1500) {
+    QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    ticksSeen = clockReads / 2;
+  }
+  // About five timer ticks, plus the show and the first exposure.
+  EXPECT_GE(ticksSeen, 3);
+  EXPECT_LE(ticksSeen, 9);
+  window->Close();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QtPlatform qt(argc, argv);
+  qt.App();
+  platform = &qt;
+  return RUN_ALL_TESTS();
+}
