@@ -23,6 +23,7 @@ class QtDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dialog_ = std::make_unique<QtDialog>(Tscreenconfig::Layout(), clicks_);
+    dialog_->SetEditText("ename", "QZ0TRX");
     dialog_->widget()->show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(dialog_->widget()));
   }
@@ -94,6 +95,7 @@ TEST_F(QtDialogTest, ControlsSitWhereTheLayoutSays) {
 
 TEST_F(QtDialogTest, FocusStartsInTheCaptionAndTabFollowsTheTable) {
   EXPECT_EQ(QApplication::focusWidget(), Control("ename"));
+  EXPECT_EQ(Edit("ename")->selectedText(), "QZ0TRX");  // typing replaces it
   for (const char* next : {"eLocal", "eUTC", "btnOK", "Button2", "ename"}) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), Control(next)) << next;

@@ -144,6 +144,9 @@ class QtDialog::Window : public QWidget {
     if (!centred_ && !event->spontaneous()) {
       centred_ = true;
       if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+      // The field that has the focus at opening shows its text selected, so
+      // that typing replaces it.
+      if (auto* edit = qobject_cast<QLineEdit*>(focusWidget())) edit->selectAll();
     }
     QWidget::showEvent(event);
   }
