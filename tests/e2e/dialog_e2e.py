@@ -1,0 +1,298 @@
+#!/usr/bin/env python3
+"""The settings dialog of the real binary, driven with xdotool on a private Xvfb.
+
+Usage: dialog_e2e.py CLOCKSAVER [--shot PNG]
+
+Each case copies the binary into a folder of its own, since the settings
+live beside the executable (<exe>.in1.ini). Exits 77 when Xvfb or xdotool
+is missing, so that ctest reports the test as skipped.
+"""
+
+import argparse
+import ctypes
+import os
+import shutil
+import stat
+import subprocess
+import sys
+import tempfile
+import time
+
+TITLE = "Bildschirmschoner-Einstellungen"
+FIRST_FILE = b"QZ0TRX\r\n0\r\n-1\r\n"
+OLD_FILE = b"Alt\r\n1\r\n2\r\n"
+WAIT = 20.0  # seconds; only a ceiling for slow machines, never a measurement
+
+
+def wait_for(condition, what):
+    deadline = time.monotonic() + WAIT
+    while time.monotonic() < deadline:
+        result = condition()
+        if result:
+            return result
+        time.sleep(0.05)
+    raise AssertionError("gave up waiting for " + what)
+
+
+class Display:
+    """An Xvfb of our own on a display number the server picks."""
+
+    def __init__(self):
+        read_end, write_end = os.pipe()
+        self.server = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
+             "-nolisten", "tcp"],
+            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            self.server.kill()
+            raise RuntimeError("Xvfb did not start")
+        self.name = ":" + number
+        self.env = dict(os.environ, DISPLAY=self.name, QT_QPA_PLATFORM="xcb")
+        self.env.pop("WAYLAND_DISPLAY", None)
+
+    def close(self):
+        self.server.terminate()
+        self.server.wait()
+
+    def xdo(self, *args):
+        return subprocess.run(["xdotool", *args], env=self.env, capture_output=True,
+                              text=True, timeout=WAIT).stdout
+
+    def windows(self, name=TITLE):
+        out = self.xdo("search", "--onlyvisible", "--name", "^" + name + "$")
+        return [w for w in out.split() if w]
+
+    def send_close(self, window):
+        """What a window manager's close box sends: WM_DELETE_WINDOW."""
+        x = ctypes.cdll.LoadLibrary("libX11.so.6")
+        x.XOpenDisplay.restype = ctypes.c_void_p
+        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x.XInternAtom.restype = ctypes.c_ulong
+        x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
+                                 ctypes.c_long, ctypes.c_void_p]
+        x.XFlush.argtypes = [ctypes.c_void_p]
+        x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+        class ClientMessage(ctypes.Structure):
+            _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+                        ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+                        ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                        ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+        class Event(ctypes.Union):
+            _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+        dpy = x.XOpenDisplay(self.name.encode())
+        event = Event()
+        event.xclient.type = 33  # ClientMessage
+        event.xclient.window = int(window)
+        event.xclient.message_type = x.XInternAtom(dpy, b"WM_PROTOCOLS", 0)
+        event.xclient.format = 32
+        event.xclient.data[0] = x.XInternAtom(dpy, b"WM_DELETE_WINDOW", 0)
+        x.XSendEvent(dpy, int(window), 0, 0, ctypes.byref(event))
+        x.XFlush(dpy)
+        x.XCloseDisplay(dpy)
+
+
+class Case:
+    """A copy of the binary in a folder of its own."""
+
+    def __init__(self, display, binary, settings=None):
+        self.display = display
+        self.dir = tempfile.mkdtemp(prefix="clocksaver-e2e-")
+        self.exe = os.path.join(self.dir, "clocksaver")
+        shutil.copy2(binary, self.exe)
+        self.settings = self.exe + ".in1.ini"
+        if settings is not None:
+            with open(self.settings, "wb") as f:
+                f.write(settings)
+        self.procs = []
+
+    def start(self, *args):
+        proc = subprocess.Popen([self.exe, *args], env=self.display.env,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        self.procs.append(proc)
+        return proc
+
+    def open_dialog(self):
+        proc = self.start("/C")
+        window = wait_for(lambda: self.display.windows(), "the dialog")[0]
+        self.focus(window)
+        return proc, window
+
+    def focus(self, window):
+        # No window manager: give the dialog the keyboard ourselves.
+        self.display.xdo("windowfocus", window)
+        wait_for(lambda: self.display.xdo("getwindowfocus").strip() == window,
+                 "the keyboard focus")
+
+    def keys(self, *keys):
+        self.display.xdo("key", "--delay", "30", *keys)
+
+    def type(self, text):
+        self.display.xdo("type", "--delay", "30", "--", text)
+
+    def click(self, window, x, y):
+        self.display.xdo("mousemove", "--window", window, str(x), str(y))
+        self.display.xdo("click", "1")
+
+    def ended(self, proc):
+        code = proc.wait(timeout=WAIT)
+        assert code == 0, "exit code %d: %s" % (code, proc.stderr.read().decode())
+
+    def content(self):
+        with open(self.settings, "rb") as f:
+            return f.read()
+
+    def close(self):
+        for proc in self.procs:
+            if proc.poll() is None:
+                proc.kill()
+                proc.wait()
+            proc.stderr.close()
+        os.chmod(self.dir, 0o755)
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+def enter_without_changes_writes_the_first_file(case):
+    proc, _ = case.open_dialog()
+    case.keys("Return")
+    case.ended(proc)
+    assert case.content() == FIRST_FILE, case.content()
+
+
+def typed_texts_are_written_as_typed(case):
+    proc, _ = case.open_dialog()
+    case.type("Hallo Welt")  # the caption opens selected: typing replaces it
+    case.keys("Tab")
+    case.type("2")
+    case.keys("Tab")
+    case.type("-3")
+    case.keys("Return")
+    case.ended(proc)
+    assert case.content() == b"Hallo Welt\r\n2\r\n-3\r\n", case.content()
+
+
+def leaves_the_file_alone(close):
+    def run(case):
+        proc, window = case.open_dialog()
+        case.type("geaendert")
+        close(case, window)
+        case.ended(proc)
+        assert case.content() == OLD_FILE, case.content()
+    return run
+
+
+def leading_zero_shows_and_saves_the_number(case):
+    proc, _ = case.open_dialog()
+    case.keys("Return")
+    case.ended(proc)
+    assert case.content() == b"Cap\r\n5\r\n-1\r\n", case.content()
+
+
+def read_only_file_gives_a_message_and_stays_open(case):
+    os.chmod(case.settings, stat.S_IRUSR | stat.S_IRGRP | stat.S_IROTH)
+    proc, window = case.open_dialog()
+    case.type("neu")
+    case.keys("Return")
+    # The message box carries the dialog's title.
+    boxes = wait_for(lambda: [w for w in case.display.windows() if w != window],
+                     "the message box")
+    assert proc.poll() is None, "the dialog ended"
+    case.focus(boxes[0])
+    case.keys("Return")
+    wait_for(lambda: case.display.windows() == [window], "the message box to close")
+    assert proc.poll() is None, "the dialog ended with the message box"
+    assert case.content() == OLD_FILE, case.content()
+    case.focus(window)
+    case.keys("Escape")
+    case.ended(proc)
+    assert case.content() == OLD_FILE, case.content()
+
+
+def second_start_ends_at_once_while_open(case):
+    proc, window = case.open_dialog()
+    for args in (["/S"], ["/C"], ["/c:42"]):
+        other = case.start(*args)
+        case.ended(other)
+        assert case.display.windows() == [window], "a second window opened"
+        assert proc.poll() is None
+    case.focus(window)
+    case.keys("Escape")
+    case.ended(proc)
+    assert not os.path.exists(case.settings)
+
+
+def screenshot(case, path):
+    proc, window = case.open_dialog()
+    geometry = case.display.xdo("getwindowgeometry", "--shell", window)
+    g = dict(line.split("=") for line in geometry.split())
+    subprocess.run(["import", "-display", case.display.name, "-window", "root",
+                    "-crop", "%sx%s+%s+%s" % (g["WIDTH"], g["HEIGHT"], g["X"], g["Y"]),
+                    path], check=True, timeout=WAIT)
+    case.keys("Escape")
+    case.ended(proc)
+
+
+CASES = [
+    ("enter without changes writes the 15 bytes", None,
+     enter_without_changes_writes_the_first_file),
+    ("typed texts, Tab and Enter", None, typed_texts_are_written_as_typed),
+    ("Esc leaves the file alone", OLD_FILE,
+     leaves_the_file_alone(lambda case, w: case.keys("Escape"))),
+    ("Abbruch clicked leaves the file alone", OLD_FILE,
+     leaves_the_file_alone(lambda case, w: case.click(w, 216 + 37, 144 + 12))),
+    ("Alt+A leaves the file alone", OLD_FILE,
+     leaves_the_file_alone(lambda case, w: case.keys("alt+a"))),
+    ("the close box leaves the file alone", OLD_FILE,
+     leaves_the_file_alone(lambda case, w: case.display.send_close(w))),
+    ("a line 05 shows and saves as 5", b"Cap\r\n05\r\n-1\r\n",
+     leading_zero_shows_and_saves_the_number),
+    ("a read-only file gives a message, the dialog stays", OLD_FILE,
+     read_only_file_gives_a_message_and_stays_open),
+    ("/S and a second /C end at once while the dialog is open", None,
+     second_start_ends_at_once_while_open),
+]
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("binary")
+    parser.add_argument("--shot", help="also save a picture of the dialog here")
+    options = parser.parse_args()
+
+    missing = [tool for tool in ("Xvfb", "xdotool") if shutil.which(tool) is None]
+    if missing:
+        print("skipped: missing " + ", ".join(missing))
+        return 77
+
+    display = Display()
+    failures = 0
+    try:
+        for name, settings, run in CASES:
+            case = Case(display, options.binary, settings)
+            try:
+                run(case)
+                print("ok   " + name)
+            except Exception as error:  # one case failing must not stop the rest
+                failures += 1
+                print("FAIL %s: %s" % (name, error))
+            finally:
+                case.close()
+        if options.shot:
+            case = Case(display, options.binary)
+            try:
+                screenshot(case, options.shot)
+            finally:
+                case.close()
+    finally:
+        display.close()
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
