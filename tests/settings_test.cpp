@@ -26,6 +26,12 @@ void WriteBytes(const fs::path& path, std::string_view bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+bool Linked(const fs::path& target, const fs::path& link) {
+  std::error_code ec;
+  fs::create_symlink(target, link, ec);
+  return !ec;
+}
+
 class SettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -84,7 +90,9 @@ TEST_P(LoadTest, TakesWhatTheFileHolds) {
     case Setup::Missing: break;
     case Setup::File: WriteBytes(file_, c.bytes); break;
     case Setup::Directory: fs::create_directory(file_); break;
-    case Setup::DanglingLink: fs::create_symlink(dir_ / "nowhere", file_); break;
+    case Setup::DanglingLink:
+      if (!Linked(dir_ / "nowhere", file_)) GTEST_SKIP() << "no symbolic links here";
+      break;
   }
   std::string caption = "QZ0TRX";
   LoadSettings(caption);
@@ -182,15 +190,17 @@ TEST_F(SettingsTest, SaveReplacesOldFileAndLeavesNoTempFile) {
   fs::permissions(file_, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   ASSERT_TRUE(SaveSettings("new", "3", "4"));
   EXPECT_EQ(ReadBytes(file_), "new\r\n3\r\n4\r\n");
+#ifndef _WIN32
   EXPECT_EQ(fs::status(file_).permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+#endif
   EXPECT_TRUE(Leftovers().empty());
 }
 
 TEST_F(SettingsTest, SaveThroughLinkReplacesItsTarget) {
   const fs::path real = dir_ / "real.ini";
   WriteBytes(real, "old\r\n");
-  fs::create_symlink(real, file_);
+  if (!Linked(real, file_)) GTEST_SKIP() << "no symbolic links here";
   ASSERT_TRUE(SaveSettings("new", "1", "2"));
   EXPECT_TRUE(fs::is_symlink(fs::symlink_status(file_)));
   EXPECT_EQ(ReadBytes(real), "new\r\n1\r\n2\r\n");
@@ -217,6 +227,9 @@ TEST_P(SaveFailureTest, FailsAndLeavesTheOldFileWhole) {
       before = old;
       break;
     case Blocker::ReadOnlyFolder:
+#ifdef _WIN32
+      GTEST_SKIP() << "a folder's read-only mark does not stop writing on Windows";
+#endif
       WriteBytes(file_, old);
       fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
       before = old;

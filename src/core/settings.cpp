@@ -188,7 +188,10 @@ bool Save(const std::string& content, std::string& reason) {
 
   fs::path folder = target.parent_path();
   if (folder.empty()) folder = ".";
+#ifndef _WIN32
+  // On Windows a folder's read-only mark says nothing about writing in it.
   if (MarkedReadOnly(folder, reason)) return false;
+#endif
 
   // The new content goes into a file of its own first, so that the settings
   // on disk are always either the old ones whole or the new ones whole.
