@@ -185,6 +185,11 @@ QtDisplayWindow::QtDisplayWindow(plat::DisplayEvents& events,
 QtDisplayWindow::~QtDisplayWindow() {
   timer_.stop();
   picture_.canvas().onChange = nullptr;
+  // The form's native window is a child of the host's: it goes first, or
+  // the host would take it along and leave the form a dangling window.
+  covers_.clear();
+  form_.reset();
+  host_.reset();
 }
 
 int QtDisplayWindow::ScreenWidth() const {

@@ -101,14 +101,15 @@ std::unique_ptr<plat::Dialog> QtPlatform::CreateDialog(const plat::DialogSpec& s
 }
 
 void QtPlatform::Run() {
+  if (!display_ && !dialog_) return;
+  // exit, not quit: quit first asks every window to close, and a window
+  // inside another program's may not.
+  const SignalWatch stop([this] { App().exit(0); });
   if (display_) {
     display_->ShowFullScreen();
   } else if (dialog_) {
     dialog_->widget()->show();
-  } else {
-    return;
   }
-  const SignalWatch stop([this] { App().quit(); });
   App().exec();
 }
 

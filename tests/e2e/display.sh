@@ -1,0 +1,158 @@
+#!/usr/bin/env bash
+# The real display under its own X server: which arguments open it, the lock
+# file, the layout on several screens, hands at a fixed clock time, and the
+# rules that end it.   display.sh path/to/clocksaver
+set -u
+binary=$(realpath "$1")
+here=$(dirname "$0")
+. "$here/xvfb.sh"
+
+failures=0
+check() {  # check "what" command...
+  local what=$1; shift
+  if "$@"; then echo "ok   $what"; else echo "FAIL $what"; failures=$((failures + 1)); fi
+}
+
+work=$(mktemp -d)
+trap 'stop_xvfb; rm -rf "$work"' EXIT
+
+# A fresh copy of the saver in a folder of its own; prints its path.
+install_copy() {  # install_copy SUBPATH
+  local target="$work/$1"
+  mkdir -p "$(dirname "$target")"
+  cp "$binary" "$target"
+  echo "$target"
+}
+
+running() { kill -0 "$1" 2>/dev/null; }
+
+# Waits up to $2 seconds for process $1 to end; its exit code goes to $code.
+ended() {
+  local pid=$1 seconds=$2
+  code=timeout
+  for _ in $(seq $((seconds * 10))); do
+    if ! running "$pid"; then wait "$pid"; code=$?; return 0; fi
+    sleep 0.1
+  done
+}
+
+is() { [ "$1" = "$2" ] || { echo "     got '$1', wanted '$2'"; return 1; }; }
+
+start_xvfb 800x600
+
+# Arguments that name no mode end at once with 0 and leave no lock behind.
+saver=$(install_copy args/clocksaver)
+for arg in "" /s:1 /Sx S /p /P /a / -c c "x /S"; do
+  # shellcheck disable=SC2086
+  timeout 5 "$saver" $arg >/dev/null 2>&1
+  code=$?
+  check "'$arg' opens nothing and ends with 0" is "$code" 0
+  check "'$arg' leaves no lock file" test ! -e "$saver.in1"
+done
+
+# /S opens the display; the lock file is there, empty, until a key ends it.
+for arg in /S /s; do
+  saver=$(install_copy "run$arg/clocksaver")
+  "$saver" "$arg" & pid=$!
+  window=$(wait_for_window '^Hauptwin$')
+  check "$arg shows the display" test -n "$window"
+  check "$arg holds an empty lock file" test -f "$saver.in1" -a ! -s "$saver.in1"
+  timeout 3 "$saver" /S; second=$?
+  check "a second /S while $arg runs ends with 0" is "$second" 0
+  timeout 3 "$saver" /C; second=$?
+  check "a /C while $arg runs ends with 0" is "$second" 0
+  check "the second starts opened no window" is "$(xdotool search --onlyvisible --name . 2>/dev/null | wc -l)" 1
+  xdotool key space
+  ended "$pid" 5
+  check "a key ends $arg with 0" is "$code" 0
+  check "the lock file is gone after $arg" test ! -e "$saver.in1"
+done
+
+# A copy killed outright leaves its file, which no longer blocks.
+saver=$(install_copy killed/clocksaver)
+"$saver" /S & pid=$!
+wait_for_window '^Hauptwin$' >/dev/null
+kill -KILL "$pid"; wait "$pid" 2>/dev/null
+check "a killed copy leaves its lock file" test -e "$saver.in1"
+"$saver" /S & pid=$!
+window=$(wait_for_window '^Hauptwin$')
+check "the next start after a kill runs" test -n "$window"
+xdotool key Escape
+ended "$pid" 5
+check "and ends with 0" is "$code" 0
+
+# SIGTERM, as idle daemons send it, ends the display the normal way.
+"$saver" /S & pid=$!
+wait_for_window '^Hauptwin$' >/dev/null
+kill -TERM "$pid"
+ended "$pid" 5
+check "SIGTERM ends the display with 0" is "$code" 0
+check "SIGTERM removes the lock file" test ! -e "$saver.in1"
+
+# A folder where the lock file belongs: one line naming it, exit 1.
+saver=$(install_copy blocked/clocksaver)
+mkdir "$saver.in1"
+message=$(timeout 5 "$saver" /S 2>&1 >/dev/null); code=$?
+check "a folder in the lock's place ends with 1" is "$code" 1
+check "and says so in one line naming the file" \
+  test "$(printf '%s\n' "$message" | wc -l)" = 1 -a -n "$(printf '%s' "$message" | grep -F "$saver.in1")"
+check "no window opened" is "$(xdotool search --onlyvisible --name . 2>/dev/null | wc -l)" 0
+
+# The lock file sits beside the executable, whatever dots its folders have.
+for case in "My.Tools/clock:My.Tools/clock.in1" "Clocks/world.clock.scr:Clocks/world.clock.in1" \
+            "Tools/clock.:Tools/clock.in1"; do
+  path=${case%%:*} lock=${case#*:}
+  saver=$(install_copy "names/$path")
+  (cd / && "$saver" /S) & pid=$!
+  window=$(wait_for_window '^Hauptwin$')
+  check "$path locks $lock" test -f "$work/names/$lock"
+  xdotool key a
+  ended "$pid" 5
+done
+
+# Hands at a fixed time: local 00:00:15 puts the second hand at 3 o'clock,
+# the minute and hour hands straight up; UTC one hour behind.
+saver=$(install_copy hands/clocksaver)
+TZ=UTC FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f '@2026-01-01 00:00:15 x0' "$saver" /S & pid=$!
+window=$(wait_for_window '^Hauptwin$')
+xdotool mousemove 300 200  # within the first moments: must not end it
+sleep 1.5
+check "mouse movement in the first moments does not end the display" running "$pid"
+import -window root "$work/hands.png"
+check "second hand red at 3 o'clock" is "$(pixel 161 487 "$work/hands.png")" 255,0,0
+check "minute hand yellow at 12" is "$(pixel 111 437 "$work/hands.png")" 255,255,0
+check "UTC second hand red at 3 o'clock" is "$(pixel 161 287 "$work/hands.png")" 255,0,0
+check "UTC hour hand yellow towards 11" is "$(pixel 101 270 "$work/hands.png")" 255,255,0
+check "caption white near row 560" test -n "$(for x in $(seq 560 4 760); do pixel "$x" 560 "$work/hands.png"; done | grep -x 255,255,255)"
+xdotool mousemove 420 320
+ended "$pid" 5
+check "mouse movement later ends the display with 0" is "$code" 0
+stop_xvfb
+
+# Layout on other screens: full width, centred, black bands where the
+# picture is shorter than the screen, and movement over them does not end it.
+for screen in 1280x1024 1920x1080; do
+  start_xvfb "$screen"
+  saver=$(install_copy "layout$screen/clocksaver")
+  "$saver" /S & pid=$!
+  window=$(wait_for_window '^Hauptwin$')
+  sleep 1.8
+  import -window root "$work/layout$screen.png"
+  if [ "$screen" = 1280x1024 ]; then
+    check "1280x1024: black band above" is "$(pixel 640 10 "$work/layout$screen.png")" 0,0,0
+    check "1280x1024: black band below" is "$(pixel 640 1015 "$work/layout$screen.png")" 0,0,0
+    check "1280x1024: picture from row 32" test "$(pixel 640 40 "$work/layout$screen.png")" != 0,0,0
+    xdotool mousemove 600 5; sleep 0.2; xdotool mousemove 700 10; sleep 0.5
+    check "movement over the black band does not end it" running "$pid"
+  else
+    check "1920x1080: no black band" test "$(pixel 960 2 "$work/layout$screen.png")" != 0,0,0 -a \
+      "$(pixel 960 1077 "$work/layout$screen.png")" != 0,0,0
+  fi
+  xdotool key Shift_L
+  ended "$pid" 5
+  check "$screen: a modifier key alone ends it with 0" is "$code" 0
+  stop_xvfb
+done
+
+echo "display end-to-end: $failures failed"
+[ "$failures" -eq 0 ]
