@@ -14,12 +14,7 @@ add_subdirectory(${CLOCKSAVER_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLU
 # not while building.
 set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
 # Every test shares the one wineserver that the fixture in win32/ starts.
-# Left out: cases about POSIX permission bits, symbolic links and folders
-# whose write bit is cleared, which Windows has no equivalent of.
-# win32/win_settings_test.cpp checks what Windows has instead.
-set(clocksaver_test_extra
-    TEST_FILTER "-SettingsTest.SaveThroughLinkReplacesItsTarget:SettingsTest.SaveReplacesOldFileAndLeavesNoTempFile:*/LoadTest.TakesWhatTheFileHolds/DanglingLink:*/SaveFailureTest.FailsAndLeavesTheOldFileWhole/ReadOnlyFolder"
-    PROPERTIES FIXTURES_REQUIRED wineserver)
+set(clocksaver_test_extra PROPERTIES FIXTURES_REQUIRED wineserver)
 
 # The test programs run through a small wrapper that picks the prefix.
 set(CLOCKSAVER_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix CACHE PATH
