@@ -1,0 +1,283 @@
+#include "win_dialog.h"
+
+#include <cstring>
+
+#include "win_canvas.h"
+#include "win_text.h"
+
+namespace {
+
+constexpr WORD kButtonAtom = 0x0080, kEditAtom = 0x0081, kStaticAtom = 0x0082;
+constexpr wchar_t kPreviousProc[] = L"ClocksaverEditProc";
+
+// Dialog units for the table's pixels with "MS Sans Serif" 8 points at 96
+// pixels per inch (6 x 13 pixels a base unit). Layout() then puts every
+// control on its exact pixels, whatever font the system substitutes.
+short DluX(int px) { return static_cast<short>(MulDiv(px, 4, 6)); }
+short DluY(int px) { return static_cast<short>(MulDiv(px, 8, 13)); }
+
+class Template {
+ public:
+  void Word(WORD w) { words_.push_back(w); }
+  void Dword(DWORD d) {
+    Word(LOWORD(d));
+    Word(HIWORD(d));
+  }
+  void Text(std::wstring_view s) {
+    for (wchar_t c : s) Word(static_cast<WORD>(c));
+    Word(0);
+  }
+  void AlignDword() {
+    if (words_.size() % 2) Word(0);
+  }
+  const WORD* data() const { return words_.data(); }
+
+ private:
+  std::vector<WORD> words_;
+};
+
+// Fields that keep Windows-1252: a character it cannot hold is refused,
+// typed or pasted, so what is saved is what is shown.
+LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  const auto previous = reinterpret_cast<WNDPROC>(GetPropW(hwnd, kPreviousProc));
+  if (message == WM_CHAR) {
+    const auto c = static_cast<wchar_t>(wParam);
+    if (c >= 0x20 && !win::HoldsInCp1252(c)) {
+      MessageBeep(MB_OK);
+      return 0;
+    }
+  } else if (message == WM_PASTE) {
+    bool refuse = false;
+    if (OpenClipboard(hwnd)) {
+      if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* text = static_cast<const wchar_t*>(GlobalLock(data))) {
+          // A one-line field takes the text up to its first line end.
+          for (const wchar_t* p = text; *p && *p != L'\r' && *p != L'\n'; ++p) {
+            if (!win::HoldsInCp1252(*p)) refuse = true;
+          }
+          GlobalUnlock(data);
+        }
+      }
+      CloseClipboard();
+    }
+    if (refuse) {
+      MessageBeep(MB_OK);
+      return 0;
+    }
+  } else if (message == WM_NCDESTROY) {
+    RemovePropW(hwnd, kPreviousProc);
+    SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
+  }
+  return CallWindowProcW(previous, hwnd, message, wParam, lParam);
+}
+
+}  // namespace
+
+WinDialog::WinDialog(const plat::DialogSpec& spec, plat::DialogEvents& events)
+    : spec_(spec), events_(events) {
+  int nextId = 100;
+  bool haveDefault = false, haveCancel = false;
+  for (const plat::ControlSpec& c : spec_.controls) {
+    int id = nextId++;
+    if (c.kind == plat::ControlKind::Button && c.role == plat::ButtonRole::Default && !haveDefault) {
+      id = IDOK;
+      haveDefault = true;
+    } else if (c.kind == plat::ControlKind::Button && c.role == plat::ButtonRole::Cancel &&
+               !haveCancel) {
+      id = IDCANCEL;
+      haveCancel = true;
+    }
+    ids_.push_back(id);
+  }
+
+  Template t;
+  t.Dword(DS_SETFONT | DS_MODALFRAME | DS_3DLOOK | WS_POPUP | WS_CAPTION | WS_SYSMENU);
+  t.Dword(0);
+  t.Word(static_cast<WORD>(spec_.controls.size()));
+  t.Word(0);
+  t.Word(0);
+  t.Word(static_cast<WORD>(DluX(spec_.clientWidth)));
+  t.Word(static_cast<WORD>(DluY(spec_.clientHeight)));
+  t.Word(0);  // no menu
+  t.Word(0);  // the standard dialog class
+  t.Text(win::FromCp1252(spec_.title));
+  t.Word(static_cast<WORD>(spec_.font.size));
+  t.Text(win::Widen(spec_.font.name));
+  for (std::size_t i = 0; i < spec_.controls.size(); ++i) {
+    const plat::ControlSpec& c = spec_.controls[i];
+    DWORD style = WS_CHILD | WS_VISIBLE;
+    DWORD exStyle = 0;
+    WORD atom = kStaticAtom;
+    switch (c.kind) {
+      case plat::ControlKind::Edit:
+        style |= WS_TABSTOP | ES_AUTOHSCROLL | ES_LEFT;
+        exStyle = WS_EX_CLIENTEDGE;
+        atom = kEditAtom;
+        break;
+      case plat::ControlKind::Button:
+        style |= WS_TABSTOP | (ids_[i] == IDOK ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+        atom = kButtonAtom;
+        break;
+      case plat::ControlKind::Label:
+        style |= SS_LEFT | SS_NOPREFIX;
+        break;
+    }
+    t.AlignDword();
+    t.Dword(style);
+    t.Dword(exStyle);
+    t.Word(static_cast<WORD>(DluX(c.left)));
+    t.Word(static_cast<WORD>(DluY(c.top)));
+    t.Word(static_cast<WORD>(DluX(c.width)));
+    t.Word(static_cast<WORD>(DluY(c.height)));
+    t.Word(static_cast<WORD>(ids_[i]));
+    t.Word(0xFFFF);
+    t.Word(atom);
+    t.Text(c.kind == plat::ControlKind::Edit ? std::wstring() : win::FromCp1252(c.text));
+    t.Word(0);  // no creation data
+  }
+
+  hwnd_ = CreateDialogIndirectParamW(GetModuleHandleW(nullptr),
+                                     reinterpret_cast<LPCDLGTEMPLATEW>(t.data()), nullptr,
+                                     &DialogProc, reinterpret_cast<LPARAM>(this));
+}
+
+WinDialog::~WinDialog() {
+  closing_ = true;
+  if (hwnd_) DestroyWindow(hwnd_);
+  if (boldFont_) DeleteObject(boldFont_);
+}
+
+int WinDialog::IdOf(std::string_view name) const {
+  for (std::size_t i = 0; i < spec_.controls.size(); ++i) {
+    if (spec_.controls[i].name == name) return ids_[i];
+  }
+  return -1;
+}
+
+HWND WinDialog::control(std::string_view name) const {
+  const int id = IdOf(name);
+  return (hwnd_ && id >= 0) ? GetDlgItem(hwnd_, id) : nullptr;
+}
+
+void WinDialog::Layout() {
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  auto px = [dpi](int v) { return MulDiv(v, dpi, 96); };
+
+  for (std::size_t i = 0; i < spec_.controls.size(); ++i) {
+    const plat::ControlSpec& c = spec_.controls[i];
+    HWND item = GetDlgItem(hwnd_, ids_[i]);
+    if (!item) continue;
+    SetWindowPos(item, nullptr, px(c.left), px(c.top), px(c.width), px(c.height),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    if (c.kind == plat::ControlKind::Edit) {
+      if (c.maxLength > 0) SendMessageW(item, EM_LIMITTEXT, static_cast<WPARAM>(c.maxLength), 0);
+      SetPropW(item, kPreviousProc,
+               reinterpret_cast<HANDLE>(GetWindowLongPtrW(item, GWLP_WNDPROC)));
+      SetWindowLongPtrW(item, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&EditProc));
+    }
+    if (c.bold) {
+      if (!boldFont_) {
+        plat::Font bold = spec_.font;
+        bold.bold = true;
+        boldFont_ = MakeFont(bold, dpi);
+      }
+      SendMessageW(item, WM_SETFONT, reinterpret_cast<WPARAM>(boldFont_), FALSE);
+    }
+  }
+
+  // The client area exactly as the table has it, centred on the desktop.
+  const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE));
+  const DWORD exStyle = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE));
+  RECT frame{0, 0, px(spec_.clientWidth), px(spec_.clientHeight)};
+  AdjustWindowRectEx(&frame, style, FALSE, exStyle);
+  const int width = frame.right - frame.left, height = frame.bottom - frame.top;
+  RECT desk{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &desk, 0);
+  SetWindowPos(hwnd_, nullptr, desk.left + (desk.right - desk.left - width) / 2,
+               desk.top + (desk.bottom - desk.top - height) / 2, width, height,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void WinDialog::Show() {
+  if (!hwnd_) return;
+  ShowWindow(hwnd_, SW_SHOW);
+  SetForegroundWindow(hwnd_);
+  // The first field has the focus, its text selected, as when tabbed to.
+  if (HWND first = GetNextDlgTabItem(hwnd_, nullptr, FALSE)) {
+    SendMessageW(hwnd_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(first), TRUE);
+  }
+}
+
+void WinDialog::SetEditText(std::string_view name, std::string_view text) {
+  // Not cut to the field's limit, which holds only for typing and pasting.
+  if (HWND item = control(name)) SetWindowTextW(item, win::FromCp1252(text).c_str());
+}
+
+std::string WinDialog::EditText(std::string_view name) const {
+  HWND item = control(name);
+  if (!item) return {};
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(item)) + 1, L'\0');
+  const int n = GetWindowTextW(item, text.data(), static_cast<int>(text.size()));
+  text.resize(static_cast<std::size_t>(std::max(0, n)));
+  std::string out;
+  win::ToCp1252(text, out);
+  return out;
+}
+
+void WinDialog::ShowError(std::string_view text) {
+  const std::wstring message = win::Widen(text);
+  const std::wstring title = win::FromCp1252(spec_.title);
+  MessageBoxW(hwnd_, message.c_str(), title.c_str(), MB_OK | MB_ICONERROR);
+}
+
+void WinDialog::Close() {
+  if (closing_ || !hwnd_) return;
+  closing_ = true;
+  DestroyWindow(hwnd_);
+}
+
+INT_PTR CALLBACK WinDialog::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    auto* self = reinterpret_cast<WinDialog*>(lParam);
+    SetWindowLongPtrW(hwnd, DWLP_USER, lParam);
+    self->hwnd_ = hwnd;
+    self->Layout();
+    return FALSE;  // Show() sets the focus
+  }
+  auto* self = reinterpret_cast<WinDialog*>(GetWindowLongPtrW(hwnd, DWLP_USER));
+  if (!self) return FALSE;
+  return self->Handle(message, wParam, lParam);
+}
+
+INT_PTR WinDialog::Handle(UINT message, WPARAM wParam, LPARAM /*lParam*/) {
+  switch (message) {
+    case WM_COMMAND: {
+      if (closing_ || HIWORD(wParam) != BN_CLICKED) return FALSE;
+      const int id = LOWORD(wParam);
+      for (std::size_t i = 0; i < spec_.controls.size(); ++i) {
+        if (ids_[i] == id && spec_.controls[i].kind == plat::ControlKind::Button) {
+          // Enter and Esc arrive here as clicks of the default and cancel
+          // buttons, and so do the accelerators.
+          events_.ButtonClick(spec_.controls[i].name);
+          return TRUE;
+        }
+      }
+      return FALSE;
+    }
+    case WM_CLOSE:  // the close box and Alt+F4: closed without writing
+      Close();
+      return TRUE;
+    case WM_DESTROY:
+      closing_ = true;
+      PostQuitMessage(0);
+      return TRUE;
+    case WM_NCDESTROY:
+      SetWindowLongPtrW(hwnd_, DWLP_USER, 0);
+      hwnd_ = nullptr;
+      return FALSE;
+    default:
+      return FALSE;
+  }
+}

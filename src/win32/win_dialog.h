@@ -1,0 +1,44 @@
+// The settings dialog on Win32: a real dialog box built in memory from the
+// dialog's table of controls, then placed to the table's pixels (scaled by
+// the screen's pixels per inch / 96).
+#pragma once
+
+#include "win_api.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform.h"
+
+class WinDialog : public plat::Dialog {
+ public:
+  WinDialog(const plat::DialogSpec& spec, plat::DialogEvents& events);
+  WinDialog(const WinDialog&) = delete;
+  WinDialog& operator=(const WinDialog&) = delete;
+  ~WinDialog() override;
+
+  void SetEditText(std::string_view name, std::string_view text) override;
+  std::string EditText(std::string_view name) const override;
+  // The text in UTF-8 (file names, the system's reasons).
+  void ShowError(std::string_view text) override;
+  void Close() override;
+
+  // Shows the dialog centred on the desktop, the focus in the first field.
+  void Show();
+  HWND hwnd() const { return hwnd_; }
+  HWND control(std::string_view name) const;
+
+ private:
+  static INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  INT_PTR Handle(UINT message, WPARAM wParam, LPARAM lParam);
+  void Layout();
+  int IdOf(std::string_view name) const;
+
+  const plat::DialogSpec& spec_;
+  plat::DialogEvents& events_;
+  std::vector<int> ids_;  // per control of the table
+  HWND hwnd_ = nullptr;
+  HFONT boldFont_ = nullptr;
+  bool closing_ = false;
+};

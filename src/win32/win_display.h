@@ -1,0 +1,80 @@
+// The full-screen display form on Win32: a topmost borderless black popup
+// over the primary screen (and plain black ones over any others), the
+// picture control `bild` as a rectangle within it, and the refresh timer.
+#pragma once
+
+#include "win_api.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "platform.h"
+#include "win_canvas.h"
+
+class WinDisplayWindow : public plat::DisplayWindow {
+ public:
+  // How the picture is scaled onto the screen.
+  enum class Scaling { Smooth, Fast };
+
+  WinDisplayWindow(plat::DisplayEvents& events, std::span<const std::uint8_t> picture,
+                   int timerIntervalMs);
+  WinDisplayWindow(const WinDisplayWindow&) = delete;
+  WinDisplayWindow& operator=(const WinDisplayWindow&) = delete;
+  ~WinDisplayWindow() override;
+
+  int ScreenWidth() const override;
+  int ScreenHeight() const override;
+  int ClientWidth() const override;
+  void SetWindowState(plat::WindowState state) override { state_ = state; }
+  void Close() override;
+  plat::Bitmap& Picture() override { return picture_; }
+  void SetImageBounds(const plat::Rect& bounds) override { image_ = bounds; }
+  plat::Rect ImageBounds() const override { return image_; }
+  void SetTimerEnabled(bool enabled) override;
+  bool TimerEnabled() const override { return timerEnabled_; }
+
+  // Lays the form out, covers the screens and takes the keyboard; the
+  // message loop does the rest.
+  void Show();
+
+  // Sends what changed in the picture since the last call to the screen.
+  void FlushPicture();
+
+  HWND hwnd() const { return hwnd_; }
+  plat::WindowState state() const { return state_; }
+  // Updates sent to the screen after refreshes, since creation.
+  int screenUpdates() const { return screenUpdates_; }
+
+  // For comparing costs: the scaling filter, and whether every refresh
+  // sends the whole picture instead of only what changed.
+  void SetScaling(Scaling scaling) { scaling_ = scaling; }
+  void SetRepaintAll(bool all) { repaintAll_ = all; }
+
+ private:
+  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+  void Paint();
+  void StretchPicture(HDC dc);
+  void PictureChanged(const RECT& area);
+  bool OverPicture(POINT client) const;
+  void CoverOtherScreens();
+
+  plat::DisplayEvents& events_;
+  WinBitmap picture_;
+  // The picture as last sent to the screen, row for row like picture_.
+  std::vector<std::uint8_t> shown_;
+  std::vector<RECT> pending_;
+  HWND hwnd_ = nullptr;
+  std::vector<HWND> covers_;
+  plat::Rect image_{0, 0, 800, 514};
+  plat::WindowState state_ = plat::WindowState::Maximized;
+  int interval_;
+  bool timerEnabled_ = true;
+  bool ready_ = false;    // events go to the form only once it is shown
+  bool closing_ = false;  // and no longer once it is closed
+  POINT pointer_{-1, -1};
+  int screenUpdates_ = 0;
+  Scaling scaling_ = Scaling::Smooth;
+  bool repaintAll_ = false;
+};

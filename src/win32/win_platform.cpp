@@ -1,0 +1,83 @@
+#include "win_platform.h"
+
+#include "win_api.h"
+
+#include "win_canvas.h"
+#include "win_dialog.h"
+#include "win_display.h"
+#include "win_lock.h"
+#include "win_text.h"
+
+std::string WinPlatform::ExecutablePath() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (n == 0) return {};
+    if (n < path.size()) {
+      path.resize(n);
+      break;
+    }
+    path.resize(path.size() * 2);  // a long path: try again with room for it
+  }
+  return win::Narrow(path);
+}
+
+std::unique_ptr<plat::Bitmap> WinPlatform::CreateBitmap() { return std::make_unique<WinBitmap>(); }
+
+std::unique_ptr<plat::InstanceLock> WinPlatform::CreateLock() {
+  return std::make_unique<WinLock>();
+}
+
+std::unique_ptr<plat::DisplayWindow> WinPlatform::CreateDisplayWindow(
+    plat::DisplayEvents& events, std::span<const std::uint8_t> picture, int timerIntervalMs) {
+  auto window = std::make_unique<WinDisplayWindow>(events, picture, timerIntervalMs);
+  display_ = window.get();
+  dialog_ = nullptr;
+  return window;
+}
+
+std::unique_ptr<plat::Dialog> WinPlatform::CreateDialog(const plat::DialogSpec& spec,
+                                                        plat::DialogEvents& events) {
+  auto dialog = std::make_unique<WinDialog>(spec, events);
+  dialog_ = dialog.get();
+  display_ = nullptr;
+  return dialog;
+}
+
+void WinPlatform::Run() {
+  HWND dialog = nullptr;
+  if (display_) {
+    if (!display_->hwnd()) return;
+    display_->Show();
+  } else if (dialog_) {
+    dialog = dialog_->hwnd();
+    if (!dialog) return;
+    dialog_->Show();
+  } else {
+    return;
+  }
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    // Tab, Enter, Esc and the accelerators of the dialog.
+    if (dialog && IsWindow(dialog) && IsDialogMessageW(dialog, &msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  display_ = nullptr;
+  dialog_ = nullptr;
+}
+
+void WinPlatform::ReportError(std::string_view message) {
+  const std::string line = "clocksaver: " + std::string(message) + "\n";
+  HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+  if (err != nullptr && err != INVALID_HANDLE_VALUE && GetFileType(err) != FILE_TYPE_UNKNOWN) {
+    DWORD written = 0;
+    if (GetFileType(err) == FILE_TYPE_CHAR) {
+      const std::wstring wide = win::Widen(line);
+      if (WriteConsoleW(err, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr)) return;
+    }
+    if (WriteFile(err, line.data(), static_cast<DWORD>(line.size()), &written, nullptr)) return;
+  }
+  const std::wstring text = win::Widen(std::string(message));
+  MessageBoxW(nullptr, text.c_str(), L"clocksaver", MB_OK | MB_ICONERROR | MB_TOPMOST);
+}

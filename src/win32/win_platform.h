@@ -1,0 +1,33 @@
+// The platform on Win32 and GDI.
+#pragma once
+
+#include "platform.h"
+
+class WinDisplayWindow;
+class WinDialog;
+
+class WinPlatform : public plat::Platform {
+ public:
+  WinPlatform() = default;
+
+  // In UTF-8, as are all file names the saver hands back to this platform.
+  std::string ExecutablePath() override;
+  std::unique_ptr<plat::Bitmap> CreateBitmap() override;
+  std::unique_ptr<plat::InstanceLock> CreateLock() override;
+  std::unique_ptr<plat::DisplayWindow> CreateDisplayWindow(
+      plat::DisplayEvents& events, std::span<const std::uint8_t> picture,
+      int timerIntervalMs) override;
+  std::unique_ptr<plat::Dialog> CreateDialog(const plat::DialogSpec& spec,
+                                             plat::DialogEvents& events) override;
+  void Run() override;
+  // On standard error when there is one (started from a console or with
+  // its output redirected), otherwise in a message box.
+  void ReportError(std::string_view message) override;
+
+  WinDisplayWindow* display() const { return display_; }
+  WinDialog* dialog() const { return dialog_; }
+
+ private:
+  WinDisplayWindow* display_ = nullptr;
+  WinDialog* dialog_ = nullptr;
+};
