@@ -112,8 +112,9 @@ std::string CheckSettingsInput(const std::uint8_t* data, std::size_t size) {
   const std::string file = SettingsFileName();
   {
     std::FILE* out = std::fopen(file.c_str(), "wb");
-    if (out == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size() ||
-        std::fclose(out) != 0) {
+    const bool written =
+        out != nullptr && (bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size());
+    if (out == nullptr || std::fclose(out) != 0 || !written) {
       return "cannot write " + file + ": " + std::strerror(errno);
     }
   }

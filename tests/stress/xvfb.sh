@@ -1,4 +1,11 @@
 # Sourced by the scripts here: an X server of our own on a free display.
+
+# In a sanitizer build, Qt's session bus connection (never freed by libdbus)
+# is not ours to report.
+lsan_supp=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/e2e/lsan.supp
+if [ -z "${LSAN_OPTIONS:-}" ] && [ -f "$lsan_supp" ]; then
+  export LSAN_OPTIONS=suppressions=$lsan_supp
+fi
 #   start_xvfb WxH   sets DISPLAY and XVFB_PID;   stop_xvfb
 start_xvfb() {
   local size=${1:-1024x768} out

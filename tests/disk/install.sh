@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# cmake --install into a folder of our choosing: the program runs from
+# there with its lock and settings files beside it; in a folder it cannot
+# write it says so in one line and ends with exit code 1.
+#   install.sh path/to/cmake path/to/build-dir        (77: skipped)
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../stress/xvfb.sh"
+cmake=$1
+build=$(realpath "$2")
+for tool in Xvfb xdotool; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+prefix=$(mktemp -d)
+ro=$(mktemp -d)
+trap 'stop_xvfb; umount "$ro" 2>/dev/null; rmdir "$ro"; rm -rf "$prefix"' EXIT
+chmod 755 "$prefix"
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+"$cmake" --install "$build" --prefix "$prefix" >/dev/null || { echo "FAIL: cmake --install"; exit 1; }
+exe=$prefix/bin/clocksaver
+[ -x "$exe" ] || { echo "FAIL: no bin/clocksaver under the prefix"; exit 1; }
+start_xvfb 1024x768 || { echo "SKIP: Xvfb cannot start here"; exit 77; }
+
+# Runs from where it was installed, its files beside it.
+cd /   # the current folder must not matter
+"$exe" /S &
+pid=$!
+if win=$(wait_window "$pid" 10); then
+  [ -f "$prefix/bin/clocksaver.in1" ] || fail "no lock file beside the installed program"
+  xdotool windowfocus --sync "$win" key Escape
+  wait "$pid" || fail "the display ended with $?"
+  [ ! -e "$prefix/bin/clocksaver.in1" ] || fail "lock file left"
+else
+  fail "the installed program shows no display"
+  kill -KILL "$pid" 2>/dev/null
+fi
+"$exe" /C &
+pid=$!
+if win=$(wait_window "$pid" 10); then
+  xdotool windowfocus --sync "$win" key Return
+  wait "$pid" || fail "the dialog ended with $?"
+  [ "$(stat -c %s "$prefix/bin/clocksaver.in1.ini" 2>/dev/null)" = 15 ] ||
+    fail "OK did not write the 15-byte settings file beside the installed program"
+else
+  fail "the installed program shows no dialog"
+  kill -KILL "$pid" 2>/dev/null
+fi
+echo "installed: runs from $prefix/bin with its files beside it"
+
+# A folder it cannot write: one line on standard error, exit code 1, no window.
+expect_lock_error() {  # expect_lock_error <case> <program> [prefix command...]
+  local name=$1 program=$2 rc
+  shift 2
+  "$@" "$program" /S 2>"$prefix/err" &
+  local pid=$!
+  for _ in $(seq 100); do running "$pid" || break; sleep 0.05; done
+  if running "$pid"; then
+    fail "$name: the program runs although it cannot take the lock"
+    kill -KILL "$pid"
+  fi
+  wait "$pid"
+  rc=$?
+  [ "$rc" -eq 1 ] || fail "$name: exit code $rc, want 1"
+  [ "$(wc -l <"$prefix/err")" -eq 1 ] && grep -q "clocksaver.in1" "$prefix/err" ||
+    fail "$name: not one line naming the lock file: $(cat "$prefix/err")"
+  echo "$name: exit $rc: $(cat "$prefix/err")"
+}
+
+# Root may write everywhere, so the folder is made unwritable in ways that
+# hold for root too, and as an ordinary user where we can switch to one.
+if mount --bind "$prefix/bin" "$ro" 2>/dev/null && mount -o remount,bind,ro "$ro" 2>/dev/null; then
+  expect_lock_error "read-only mount" "$ro/clocksaver"
+  umount "$ro"
+else
+  echo "read-only mount: skipped (cannot bind-mount here)"
+fi
+mkdir "$prefix/bin/clocksaver.in1"
+expect_lock_error "a folder named like the lock file" "$exe"
+rmdir "$prefix/bin/clocksaver.in1"
+if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
+  expect_lock_error "folder not writable by the user" "$exe" \
+    setpriv --reuid=65534 --regid=65534 --clear-groups
+fi
+
+if [ "$failures" -ne 0 ]; then echo "install: $failures failures"; exit 1; fi
+echo "install: all cases as expected"
