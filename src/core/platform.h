@@ -198,7 +198,9 @@ class Platform {
  public:
   virtual ~Platform() = default;
 
-  // Full path of the running executable as the system reports it.
+  // Full path of the running executable as the system reports it. File
+  // names are the system's bytes on POSIX and UTF-8 on Windows; the lock and
+  // the settings take them back in the same form.
   virtual std::string ExecutablePath() = 0;
 
   virtual std::unique_ptr<Bitmap> CreateBitmap() = 0;

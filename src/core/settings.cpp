@@ -26,6 +26,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The file's name as the platform gives it: bytes on POSIX, UTF-8 on
+// Windows, where a path from a plain string would be read in another code
+// page and miss a folder such as "Jürgen".
+fs::path SettingsPath() {
+  const std::string name = SettingsFileName();
+#ifdef _WIN32
+  return fs::path(std::u8string(name.begin(), name.end()));
+#else
+  return fs::path(name);
+#endif
+}
+
 std::string ErrnoText(int error) {
   return std::generic_category().message(error);
 }
@@ -170,7 +182,7 @@ void SyncFolder(const fs::path& folder) {
 #endif
 
 bool Save(const std::string& content, std::string& reason) {
-  fs::path target(SettingsFileName());
+  fs::path target = SettingsPath();
   std::error_code ec;
 
   // Replace the file a link points to, not the link.
@@ -237,7 +249,7 @@ std::string SettingsFileName() { return lockFileName + ".ini"; }
 void LoadSettings(std::string& captionText) {
   std::string localText, utcText;
 
-  if (std::FILE* file = OpenForReading(fs::path(SettingsFileName()))) {
+  if (std::FILE* file = OpenForReading(SettingsPath())) {
     LineReader reader(file);
     std::string line;
     if (reader.ReadLine(line)) captionText = line;

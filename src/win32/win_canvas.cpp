@@ -50,9 +50,19 @@ void WinCanvas::Changed(RECT area) const {
 
 void WinCanvas::UsePen() {
   if (penObject_ && SamePen(pen, penMade_)) return;
-  const HPEN made = pen.style == plat::PenStyle::Clear
-                        ? CreatePen(PS_NULL, 0, 0)
-                        : CreatePen(PS_SOLID, std::max(1, pen.width), ToColorRef(pen.color));
+  HPEN made = nullptr;
+  if (pen.style == plat::PenStyle::Clear) {
+    made = CreatePen(PS_NULL, 0, 0);
+  } else if (pen.width <= 1) {
+    made = CreatePen(PS_SOLID, 1, ToColorRef(pen.color));
+  } else {
+    // Flat ends: a round end reaches past the line's end point, and a hand
+    // pointing at 12, 3, 6 or 9 o'clock would paint outside the dial square
+    // that the next refresh restores, leaving its tip behind for good.
+    LOGBRUSH lb{BS_SOLID, ToColorRef(pen.color), 0};
+    made = ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT | PS_JOIN_MITER,
+                        static_cast<DWORD>(pen.width), &lb, 0, nullptr);
+  }
   SelectObject(dc_, made);
   if (penObject_) DeleteObject(penObject_);
   penObject_ = made;

@@ -1,0 +1,567 @@
+// The Win32 platform's own parts, run under Wine: texts, the lock, the GDI
+// canvas, the picture, the display's screen updates and the dialog.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+
+#include "OpDate.h"
+#include "builtin_picture.h"
+#include "hauptw.h"
+#include "screenc.h"
+#include "settings.h"
+#include "win_api.h"
+#include "win_canvas.h"
+#include "win_dialog.h"
+#include "win_display.h"
+#include "win_lock.h"
+#include "win_platform.h"
+#include "win_text.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Pixel {
+  std::uint8_t r, g, b;
+  friend bool operator==(Pixel, Pixel) = default;
+};
+
+Pixel At(WinBitmap& bitmap, int x, int y) {
+  GdiFlush();
+  const std::uint8_t* p = bitmap.Row(y) + x * 3;
+  return {p[2], p[1], p[0]};
+}
+
+constexpr Pixel kWhite{255, 255, 255}, kRed{255, 0, 0}, kGray{128, 128, 128};
+
+void Fill(WinBitmap& bitmap, COLORREF colour) {
+  const HBRUSH brush = CreateSolidBrush(colour);
+  const RECT all{0, 0, bitmap.Width(), bitmap.Height()};
+  FillRect(bitmap.dc(), &all, brush);
+  DeleteObject(brush);
+}
+
+// A fresh folder of its own, with a name Windows-1252 cannot spell in
+// its ANSI form everywhere.
+class TempFolder {
+ public:
+  TempFolder() {
+    std::random_device rd;
+    path_ = fs::temp_directory_path() / (L"win_test_Zeit \u00fcber \u263c" + std::to_wstring(rd()));
+    fs::create_directories(path_);
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  const fs::path& path() const { return path_; }
+  // A name inside it, as the saver holds file names: UTF-8.
+  std::string Utf8(const std::wstring& name) const { return win::Narrow((path_ / name).wstring()); }
+
+ private:
+  fs::path path_;
+};
+
+bool Exists(const fs::path& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+// --- texts ---------------------------------------------------------------
+
+TEST(Texts, EveryByteOfTheCodePageComesBack) {
+  std::string all;
+  for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
+  const std::wstring wide = win::FromCp1252(all);
+  ASSERT_EQ(wide.size(), all.size());
+  EXPECT_EQ(wide[216 - 1], L'\u00d8');   // the slashed zero
+  EXPECT_EQ(wide[0x80 - 1], L'\u20ac');  // the euro sign
+  std::string back;
+  EXPECT_TRUE(win::ToCp1252(wide, back));
+  EXPECT_EQ(back, all);
+}
+
+TEST(Texts, CharactersBeyondTheCodePageAreRefused) {
+  EXPECT_FALSE(win::HoldsInCp1252(L'\u4e00'));
+  EXPECT_FALSE(win::HoldsInCp1252(static_cast<wchar_t>(0xD83D)));  // half of an emoji
+  EXPECT_TRUE(win::HoldsInCp1252(L'\u00fc'));
+  std::string out;
+  EXPECT_FALSE(win::ToCp1252(L"a\u4e00b", out));
+  EXPECT_EQ(out, "a?b");
+}
+
+TEST(Texts, FileNamesTravelAsUtf8) {
+  const std::wstring name = L"C:\\Uhren\\Zeit \u00fcber \u263c\\clocksaver.scr";
+  const std::string utf8 = win::Narrow(name);
+  EXPECT_EQ(utf8, "C:\\Uhren\\Zeit \xc3\xbc" "ber \xe2\x98\xbc\\clocksaver.scr");
+  EXPECT_EQ(win::Widen(utf8), name);
+}
+
+TEST(Texts, SystemMessagesAreOneTidyLine) {
+  const std::string text = win::SystemMessage(ERROR_FILE_NOT_FOUND);
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(text.find('\n'), std::string::npos);
+  EXPECT_NE(text.back(), '.');
+}
+
+// --- the lock --------------------------------------------------------------
+
+TEST(Lock, HeldFileIsEmptyBlocksASecondCopyAndGoesOnRelease) {
+  TempFolder folder;
+  const std::string name = folder.Utf8(L"clocksaver.in1");
+  WinLock first, second;
+  std::string error;
+  ASSERT_EQ(first.Acquire(name, error), plat::LockResult::Acquired) << error;
+  const fs::path file = folder.path() / L"clocksaver.in1";
+  EXPECT_TRUE(Exists(file));
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  ASSERT_TRUE(GetFileAttributesExW(file.c_str(), GetFileExInfoStandard, &data));
+  EXPECT_EQ(data.nFileSizeLow, 0u);
+  EXPECT_EQ(second.Acquire(name, error), plat::LockResult::Busy);
+  EXPECT_TRUE(first.Release(error)) << error;
+  EXPECT_FALSE(Exists(file));
+  // Free again for the next copy.
+  EXPECT_EQ(second.Acquire(name, error), plat::LockResult::Acquired) << error;
+  EXPECT_TRUE(second.Release(error));
+}
+
+TEST(Lock, AFileLeftBehindDoesNotBlock) {
+  TempFolder folder;
+  const fs::path file = folder.path() / L"clocksaver.in1";
+  std::ofstream(file) << "left by a copy that died";
+  WinLock lock;
+  std::string error;
+  EXPECT_EQ(lock.Acquire(folder.Utf8(L"clocksaver.in1"), error), plat::LockResult::Acquired);
+  EXPECT_TRUE(lock.Release(error));
+  EXPECT_FALSE(Exists(file));
+}
+
+TEST(Lock, AFolderOfThatNameOrAMissingFolderFailsWithTheSystemsReason) {
+  TempFolder folder;
+  fs::create_directory(folder.path() / L"clocksaver.in1");
+  WinLock lock;
+  std::string error;
+  EXPECT_EQ(lock.Acquire(folder.Utf8(L"clocksaver.in1"), error), plat::LockResult::Failed);
+  EXPECT_FALSE(error.empty());
+  error.clear();
+  EXPECT_EQ(lock.Acquire(folder.Utf8(L"no\\clocksaver.in1"), error), plat::LockResult::Failed);
+  EXPECT_FALSE(error.empty());
+  EXPECT_TRUE(lock.Release(error));  // nothing held, nothing to do
+}
+
+// --- settings beside an executable whose path is not ASCII ---------------------
+
+TEST(Settings, FileNamesWithCharactersBeyondAsciiAreFound) {
+  TempFolder folder;
+  lockFileName = folder.Utf8(L"clocksaver.in1");
+  ASSERT_TRUE(SaveSettings("Hallo", "2", "-3"));
+  const fs::path file = folder.path() / L"clocksaver.in1.ini";
+  EXPECT_EQ(ReadBytes(file), "Hallo\r\n2\r\n-3\r\n");
+  std::string caption = "QZ0TRX";
+  LoadSettings(caption);
+  EXPECT_EQ(caption, "Hallo");
+  EXPECT_EQ(localOffset, 2);
+  EXPECT_EQ(utcOffset, -3);
+  localOffset = 0;
+  utcOffset = -1;
+  lockFileName.clear();
+}
+
+TEST(Settings, AReadOnlyFileIsNotReplaced) {
+  TempFolder folder;
+  lockFileName = folder.Utf8(L"clocksaver.in1");
+  const fs::path file = folder.path() / L"clocksaver.in1.ini";
+  std::ofstream(file, std::ios::binary) << "old\r\n5\r\n6\r\n";
+  SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY);
+  std::string reason;
+  EXPECT_FALSE(SaveSettings("new", "1", "2", &reason));
+  EXPECT_FALSE(reason.empty());
+  EXPECT_EQ(ReadBytes(file), "old\r\n5\r\n6\r\n");
+  SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+  std::size_t entries = 0;
+  for (const auto& e : fs::directory_iterator(folder.path())) entries += e.is_regular_file();
+  EXPECT_EQ(entries, 1u);  // no temporary file left
+  lockFileName.clear();
+}
+
+// --- the canvas ------------------------------------------------------------
+
+TEST(Canvas, LinesLeaveOutTheirLastPointAndKeepThePen) {
+  WinBitmap bitmap;
+  bitmap.SetSize(20, 20);
+  ASSERT_EQ(bitmap.Width(), 20);
+  EXPECT_EQ(At(bitmap, 0, 0), kWhite);
+  plat::Canvas& canvas = bitmap.GetCanvas();
+  canvas.pen = {plat::PenStyle::Solid, 1, plat::clRed};
+  canvas.MoveTo(2, 3);
+  canvas.LineTo(10, 3);
+  for (int x = 2; x < 10; ++x) EXPECT_EQ(At(bitmap, x, 3), kRed) << x;
+  EXPECT_EQ(At(bitmap, 10, 3), kWhite);
+  EXPECT_EQ(At(bitmap, 5, 2), kWhite);
+  EXPECT_EQ(At(bitmap, 5, 4), kWhite);
+  // The pen stays as set, and the line goes on from where the last ended.
+  canvas.LineTo(10, 8);
+  for (int y = 3; y < 8; ++y) EXPECT_EQ(At(bitmap, 10, y), kRed) << y;
+}
+
+TEST(Canvas, WiderPensAreWider) {
+  WinBitmap bitmap;
+  bitmap.SetSize(20, 20);
+  plat::Canvas& canvas = bitmap.GetCanvas();
+  canvas.pen = {plat::PenStyle::Solid, 3, plat::clYellow};
+  canvas.MoveTo(3, 10);
+  canvas.LineTo(16, 10);
+  for (int y = 9; y <= 11; ++y) EXPECT_EQ(At(bitmap, 8, y), (Pixel{255, 255, 0})) << y;
+  EXPECT_EQ(At(bitmap, 8, 7), kWhite);
+  EXPECT_EQ(At(bitmap, 8, 13), kWhite);
+}
+
+TEST(Canvas, WidePensEndAtTheirEndPoint) {
+  WinBitmap bitmap;
+  bitmap.SetSize(20, 20);
+  plat::Canvas& canvas = bitmap.GetCanvas();
+  for (int width : {2, 3}) {
+    canvas.pen = {plat::PenStyle::Solid, width, plat::clYellow};
+    canvas.MoveTo(10, 15);
+    canvas.LineTo(10, 5);  // upwards, like a hand at 12 o'clock
+    EXPECT_EQ(At(bitmap, 10, 5), (Pixel{255, 255, 0})) << width;
+    for (int x = 7; x <= 13; ++x) EXPECT_EQ(At(bitmap, x, 4), kWhite) << width << " " << x;
+  }
+}
+
+TEST(Canvas, EllipseIsInscribedWithRightAndBottomExclusive) {
+  WinBitmap bitmap;
+  bitmap.SetSize(20, 20);
+  plat::Canvas& canvas = bitmap.GetCanvas();
+  canvas.pen = {plat::PenStyle::Solid, 1, plat::clGray};
+  canvas.brush = {plat::BrushStyle::Solid, plat::clGray};
+  canvas.Ellipse(5, 5, 15, 15);
+  EXPECT_EQ(At(bitmap, 10, 10), kGray);
+  EXPECT_EQ(At(bitmap, 10, 5), kGray);
+  EXPECT_EQ(At(bitmap, 10, 14), kGray);
+  EXPECT_EQ(At(bitmap, 10, 15), kWhite);
+  EXPECT_EQ(At(bitmap, 15, 10), kWhite);
+  EXPECT_EQ(At(bitmap, 5, 5), kWhite);  // the corner is outside
+}
+
+TEST(Canvas, CopyRectIsOneToOne) {
+  WinBitmap from, to;
+  from.SetSize(10, 10);
+  to.SetSize(30, 30);
+  Fill(from, RGB(1, 2, 3));
+  SetPixel(from.dc(), 4, 6, RGB(200, 100, 50));
+  to.GetCanvas().CopyRect({10, 12, 20, 22}, from.GetCanvas(), {0, 0, 10, 10});
+  EXPECT_EQ(At(to, 14, 18), (Pixel{200, 100, 50}));
+  EXPECT_EQ(At(to, 10, 12), (Pixel{1, 2, 3}));
+  EXPECT_EQ(At(to, 19, 21), (Pixel{1, 2, 3}));
+  EXPECT_EQ(At(to, 20, 22), kWhite);
+  EXPECT_EQ(At(to, 9, 12), kWhite);
+}
+
+TEST(Canvas, TextWithAClearBrushPaintsOnlyTheGlyphs) {
+  WinBitmap bitmap;
+  bitmap.SetSize(300, 100);
+  Fill(bitmap, RGB(0, 0, 255));
+  plat::Canvas& canvas = bitmap.GetCanvas();
+  canvas.font = {"Verdana", false, 40, plat::clWhite};
+  canvas.brush.style = plat::BrushStyle::Clear;
+  const int width = canvas.TextWidth("Q\xd8");
+  const int height = canvas.TextHeight("Q\xd8");
+  EXPECT_GT(width, 40);
+  EXPECT_GT(height, 40);
+  canvas.TextOut(10, 10, "Q\xd8");
+  GdiFlush();
+  int white = 0, blue = 0;
+  for (int y = 10; y < 10 + height; ++y) {
+    for (int x = 10; x < 10 + width; ++x) {
+      const Pixel p = At(bitmap, x, y);
+      white += p == kWhite;
+      blue += p == (Pixel{0, 0, 255});
+    }
+  }
+  EXPECT_GT(white, 100);
+  EXPECT_GT(blue, white);  // the picture shows between the letters
+}
+
+TEST(Canvas, CharacterTwoHundredSixteenIsTheSlashedZeroWhateverTheCodePage) {
+  WinBitmap ours, direct;
+  ours.SetSize(100, 80);
+  direct.SetSize(100, 80);
+  plat::Canvas& canvas = ours.GetCanvas();
+  canvas.font = {"Verdana", false, 40, plat::clBlack};
+  canvas.brush.style = plat::BrushStyle::Clear;
+  canvas.TextOut(5, 5, "\xd8");
+  const HFONT font = MakeFont({"Verdana", false, 40, plat::clBlack}, 96);
+  const HGDIOBJ old = SelectObject(direct.dc(), font);
+  SetBkMode(direct.dc(), TRANSPARENT);
+  SetTextColor(direct.dc(), RGB(0, 0, 0));
+  TextOutW(direct.dc(), 5, 5, L"\u00d8", 1);
+  SelectObject(direct.dc(), old);
+  DeleteObject(font);
+  GdiFlush();
+  int differing = 0, inked = 0;
+  for (int y = 0; y < 80; ++y) {
+    for (int x = 0; x < 100; ++x) {
+      differing += !(At(ours, x, y) == At(direct, x, y));
+      inked += !(At(ours, x, y) == kWhite);
+    }
+  }
+  EXPECT_GT(inked, 50);
+  EXPECT_EQ(differing, 0);
+}
+
+TEST(Canvas, EveryChangedPixelLiesInAReportedArea) {
+  WinBitmap bitmap, clean;
+  bitmap.SetSize(200, 120);
+  clean.SetSize(200, 120);
+  std::vector<RECT> reported;
+  bitmap.canvas().onChange = [&](const RECT& r) { reported.push_back(r); };
+  plat::Canvas& canvas = bitmap.GetCanvas();
+  canvas.pen = {plat::PenStyle::Solid, 3, plat::clRed};
+  canvas.MoveTo(20, 20);
+  canvas.LineTo(70, 90);
+  canvas.brush = {plat::BrushStyle::Solid, plat::clGray};
+  canvas.Ellipse(100, 10, 104, 14);
+  canvas.font = {"Verdana", false, 40, plat::clBlack};
+  canvas.brush.style = plat::BrushStyle::Clear;
+  canvas.TextOut(90, 40, "QZ\xd8");
+  GdiFlush();
+  int changed = 0;
+  for (int y = 0; y < 120; ++y) {
+    for (int x = 0; x < 200; ++x) {
+      if (At(bitmap, x, y) == At(clean, x, y)) continue;
+      ++changed;
+      const bool covered = std::any_of(reported.begin(), reported.end(), [&](const RECT& r) {
+        return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+      });
+      EXPECT_TRUE(covered) << x << "," << y;
+    }
+  }
+  EXPECT_GT(changed, 100);
+}
+
+// --- the picture -------------------------------------------------------------
+
+TEST(Picture, TheBuiltInBmpLoadsTopRowFirst) {
+  const auto bmp = BuiltinPicture();
+  WinBitmap picture;
+  ASSERT_TRUE(picture.LoadBmp(bmp));
+  EXPECT_EQ(picture.Width(), 800);
+  EXPECT_EQ(picture.Height(), 600);
+  // Stored bottom-up: picture row y is stored row 599 - y.
+  for (auto [x, y] : {std::pair{0, 0}, {111, 287}, {799, 599}, {400, 10}}) {
+    const std::uint8_t* stored = bmp.data() + 54 + (599 - y) * 2400 + x * 3;
+    EXPECT_EQ(At(picture, x, y), (Pixel{stored[2], stored[1], stored[0]})) << x << "," << y;
+  }
+  EXPECT_FALSE(picture.LoadBmp(bmp.first(100)));
+  EXPECT_EQ(picture.Width(), 800);
+}
+
+// --- the display -------------------------------------------------------------
+
+class DisplayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = std::make_unique<TempFolder>();
+    lockFileName = folder_->Utf8(L"clocksaver.in1");
+    form_ = std::make_unique<THauptwin>(platform_);
+    display_ = platform_.display();
+    ASSERT_NE(display_, nullptr);
+    ASSERT_NE(display_->hwnd(), nullptr);
+  }
+  void TearDown() override {
+    form_.reset();
+    lockFileName.clear();
+  }
+
+  WinPlatform platform_;
+  std::unique_ptr<TempFolder> folder_;
+  std::unique_ptr<THauptwin> form_;
+  WinDisplayWindow* display_ = nullptr;
+};
+
+TEST_F(DisplayTest, FillsThePrimaryScreenWithTheLayoutOfThePicture) {
+  form_->FormResize();
+  const plat::Rect bounds = display_->ImageBounds();
+  EXPECT_EQ(bounds.left, 0);
+  EXPECT_EQ(bounds.Width(), GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_EQ(display_->ClientWidth(), GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_TRUE(form_->backgroundsSaved);
+  EXPECT_EQ(form_->localBackground->Width(), 145);
+}
+
+TEST_F(DisplayTest, ARefreshDrawsHandsOnBothDialsAndNothingElse) {
+  form_->FormResize();
+  auto& picture = static_cast<WinBitmap&>(display_->Picture());
+  GdiFlush();
+  const std::vector<std::uint8_t> before(picture.Row(0), picture.Row(0) + 2400 * 600);
+  form_->TimerUhrTimer();
+  GdiFlush();
+  int yellowLocal = 0, yellowUtc = 0, outside = 0;
+  for (int y = 0; y < 600; ++y) {
+    for (int x = 0; x < 800; ++x) {
+      const std::uint8_t* now = picture.Row(y) + x * 3;
+      const std::uint8_t* was = before.data() + y * 2400 + x * 3;
+      if (std::equal(now, now + 3, was)) continue;
+      const bool yellow = now[2] == 255 && now[1] == 255 && now[0] == 0;
+      const bool inLocal = x >= 39 && x < 184 && y >= 415 && y < 560;
+      const bool inUtc = x >= 39 && x < 184 && y >= 215 && y < 360;
+      yellowLocal += yellow && inLocal;
+      yellowUtc += yellow && inUtc;
+      const plat::Rect& caption = form_->captionArea;
+      const bool inCaption =
+          x >= caption.left && x < caption.right && y >= caption.top && y < caption.bottom;
+      const bool elsewhere = !inLocal && !inUtc && !inCaption;
+      outside += elsewhere;
+      if (elsewhere) ADD_FAILURE() << "changed at " << x << "," << y;
+    }
+  }
+  EXPECT_GT(yellowLocal, 40);
+  EXPECT_GT(yellowUtc, 40);
+  EXPECT_EQ(outside, 0);
+  EXPECT_EQ(form_->tickCount, 1);
+}
+
+TEST_F(DisplayTest, ARefreshWithinTheSameSecondSendsNothingToTheScreen) {
+  form_->FormResize();
+  form_->TimerUhrTimer();
+  display_->FlushPicture();
+  // Two refreshes in one clock second change no pixel; try until a pair
+  // falls within one second.
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    const std::int32_t second = LocalDaySeconds();
+    const int updates = display_->screenUpdates();
+    form_->TimerUhrTimer();
+    display_->FlushPicture();
+    if (LocalDaySeconds() == second && UtcDaySeconds() == UtcDaySeconds()) {
+      EXPECT_EQ(display_->screenUpdates(), updates);
+      return;
+    }
+  }
+  FAIL() << "no two refreshes within one second";
+}
+
+TEST_F(DisplayTest, KeyAndMouseEndTheDisplayAsTheFormSays) {
+  display_->Show();  // lays out, shows and refreshes once
+  ASSERT_LT(form_->tickCount, 5);
+  // Before five refreshes a movement over the picture does nothing.
+  SendMessageW(display_->hwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(200, 300));
+  form_->bildMouseMove(10, 10);
+  EXPECT_NE(display_->hwnd(), nullptr);
+  EXPECT_TRUE(display_->TimerEnabled());
+  SendMessageW(display_->hwnd(), WM_KEYDOWN, VK_SHIFT, 0);
+  EXPECT_EQ(display_->hwnd(), nullptr);  // closed
+  EXPECT_TRUE(display_->TimerEnabled());  // a key leaves the timer as it was
+  EXPECT_EQ(display_->state(), plat::WindowState::Normal);
+  MSG msg;
+  EXPECT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
+// --- the dialog --------------------------------------------------------------
+
+class DialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = std::make_unique<TempFolder>();
+    lockFileName = folder_->Utf8(L"clocksaver.in1");
+    localOffset = 0;
+    utcOffset = -1;
+    form_ = std::make_unique<Tscreenconfig>(platform_);
+    dialog_ = platform_.dialog();
+    ASSERT_NE(dialog_, nullptr);
+    ASSERT_NE(dialog_->hwnd(), nullptr);
+  }
+  void TearDown() override {
+    form_.reset();
+    lockFileName.clear();
+    localOffset = 0;
+    utcOffset = -1;
+  }
+  std::wstring Text(const char* name) {
+    wchar_t buffer[256] = {};
+    GetWindowTextW(dialog_->control(name), buffer, 256);
+    return buffer;
+  }
+
+  WinPlatform platform_;
+  std::unique_ptr<TempFolder> folder_;
+  std::unique_ptr<Tscreenconfig> form_;
+  WinDialog* dialog_ = nullptr;
+};
+
+TEST_F(DialogTest, ControlsStandWhereTheLayoutSaysAtNinetySixDpi) {
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  if (dpi != 96) GTEST_SKIP() << "the screen has " << dpi << " pixels per inch";
+  RECT client;
+  GetClientRect(dialog_->hwnd(), &client);
+  EXPECT_EQ(client.right, 307);
+  EXPECT_EQ(client.bottom, 173);
+  for (const plat::ControlSpec& c : Tscreenconfig::Layout().controls) {
+    HWND item = dialog_->control(c.name);
+    ASSERT_NE(item, nullptr) << c.name;
+    RECT r;
+    GetWindowRect(item, &r);
+    MapWindowPoints(nullptr, dialog_->hwnd(), reinterpret_cast<POINT*>(&r), 2);
+    EXPECT_EQ(r.left, c.left) << c.name;
+    EXPECT_EQ(r.top, c.top) << c.name;
+    EXPECT_EQ(r.right - r.left, c.width) << c.name;
+    EXPECT_EQ(r.bottom - r.top, c.height) << c.name;
+  }
+  const LONG_PTR style = GetWindowLongPtrW(dialog_->hwnd(), GWL_STYLE);
+  EXPECT_TRUE(style & WS_SYSMENU);
+  EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
+  wchar_t title[64] = {};
+  GetWindowTextW(dialog_->hwnd(), title, 64);
+  EXPECT_STREQ(title, L"Bildschirmschoner-Einstellungen");
+}
+
+TEST_F(DialogTest, FieldsShowTheSettingsAndOnlyTypingIsLimited) {
+  EXPECT_EQ(Text("ename"), L"QZ0TRX");
+  EXPECT_EQ(Text("eLocal"), L"0");
+  EXPECT_EQ(Text("eUTC"), L"-1");
+  EXPECT_EQ(SendMessageW(dialog_->control("eLocal"), EM_GETLIMITTEXT, 0, 0), 2);
+  EXPECT_EQ(SendMessageW(dialog_->control("eUTC"), EM_GETLIMITTEXT, 0, 0), 2);
+  EXPECT_GT(SendMessageW(dialog_->control("ename"), EM_GETLIMITTEXT, 0, 0), 1000);
+  dialog_->SetEditText("eLocal", "-10");
+  EXPECT_EQ(dialog_->EditText("eLocal"), "-10");  // set in full, not cut
+  HWND utc = dialog_->control("eUTC");
+  SetWindowTextW(utc, L"");
+  for (wchar_t c : std::wstring(L"123")) SendMessageW(utc, WM_CHAR, c, 0);
+  EXPECT_EQ(dialog_->EditText("eUTC"), "12");
+}
+
+TEST_F(DialogTest, EveryByteButLineEndsComesBackAndForeignCharactersAreRefused) {
+  std::string all;
+  for (int b = 1; b < 256; ++b) {
+    if (b != '\r' && b != '\n') all += static_cast<char>(b);
+  }
+  dialog_->SetEditText("ename", all);
+  EXPECT_EQ(dialog_->EditText("ename"), all);
+  HWND name = dialog_->control("ename");
+  SetWindowTextW(name, L"");
+  for (wchar_t c : std::wstring(L"a\u4e00\u00fc")) SendMessageW(name, WM_CHAR, c, 0);
+  EXPECT_EQ(Text("ename"), L"a\u00fc");
+}
+
+TEST_F(DialogTest, OkWritesTheTextsAndCancelWritesNothing) {
+  const fs::path file = folder_->path() / L"clocksaver.in1.ini";
+  SendMessageW(dialog_->hwnd(), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  EXPECT_EQ(dialog_->hwnd(), nullptr);
+  EXPECT_FALSE(Exists(file));
+
+  form_ = std::make_unique<Tscreenconfig>(platform_);
+  dialog_ = platform_.dialog();
+  SendMessageW(dialog_->hwnd(), WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  EXPECT_EQ(dialog_->hwnd(), nullptr);
+  EXPECT_EQ(ReadBytes(file), "QZ0TRX\r\n0\r\n-1\r\n");
+}
