@@ -15,9 +15,15 @@ void SystemClock(std::uint16_t& hour, std::uint16_t& minute,
   using namespace std::chrono;
   const auto now = system_clock::now();
   const std::time_t t = system_clock::to_time_t(now);
-  // One thread only, so the shared buffer of localtime is fine here; the C
-  // library applies the time zone and daylight saving as the user sees it.
-  const std::tm* local = std::localtime(&t);
+  // The C library applies the time zone and daylight saving as the user
+  // sees it. The reentrant form also spares a look at the zone file on
+  // every call, which the plain one makes.
+  std::tm parts {};
+#ifdef _WIN32
+  const std::tm* local = localtime_s(&parts, &t) == 0 ? &parts : nullptr;
+#else
+  const std::tm* local = localtime_r(&t, &parts);
+#endif
   const auto ms = duration_cast<milliseconds>(now.time_since_epoch()) % 1000;
   hour = local ? static_cast<std::uint16_t>(local->tm_hour) : 0;
   minute = local ? static_cast<std::uint16_t>(local->tm_min) : 0;

@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QHash>
 #include <QString>
+#include <cstring>
 
 #include "cp1252.h"
 
@@ -47,6 +48,39 @@ QPainter& QtCanvas::Painter() {
     painter_->setRenderHint(QPainter::TextAntialiasing, true);
   }
   return *painter_;
+}
+
+const QFont& QtCanvas::CurrentFont() {
+  const bool same = fontFor_ && fontFor_->name == font.name && fontFor_->bold == font.bold &&
+                    fontFor_->size == font.size;
+  if (!same) {
+    fontFor_ = font;
+    qfont_ = ToQFont(font);
+    metrics_.emplace(qfont_);
+    shaped_.reset();
+  }
+  return qfont_;
+}
+
+const QtCanvas::ShapedText& QtCanvas::Shaped(std::string_view text) {
+  const QFontMetrics& metrics = Metrics();
+  if (!shaped_ || shaped_->bytes != text) {
+    ShapedText shaped;
+    shaped.bytes = std::string(text);
+    shaped.text = ToQString(text);
+    shaped.width = metrics.horizontalAdvance(shaped.text);
+    shaped.inked = metrics.boundingRect(shaped.text).translated(0, metrics.ascent());
+    shaped.layout = QStaticText(shaped.text);
+    shaped.layout.setTextFormat(Qt::PlainText);
+    shaped.layout.prepare(QTransform(), qfont_);
+    shaped_ = std::move(shaped);
+  }
+  return *shaped_;
+}
+
+const QFontMetrics& QtCanvas::Metrics() {
+  CurrentFont();
+  return *metrics_;
 }
 
 void QtCanvas::Flush() {
@@ -98,35 +132,45 @@ void QtCanvas::Ellipse(int x1, int y1, int x2, int y2) {
 
 void QtCanvas::TextOut(int x, int y, std::string_view text) {
   if (text.empty()) return;
+  const ShapedText& shaped = Shaped(text);
+  const QFontMetrics& metrics = Metrics();
   QPainter& painter = Painter();
-  const QFont qfont = ToQFont(font);
-  painter.setFont(qfont);
-  const QFontMetrics metrics(qfont);
-  const QString s = ToQString(text);
-  const QRect box(x, y, metrics.horizontalAdvance(s), metrics.height());
+  painter.setFont(qfont_);
+  const QRect box(x, y, shaped.width, metrics.height());
   if (brush.style == plat::BrushStyle::Solid) painter.fillRect(box, ToQColor(brush.color));
   painter.setPen(ToQColor(font.color));
-  painter.drawText(QPoint(x, y + metrics.ascent()), s);
+  painter.drawStaticText(QPoint(x, y), shaped.layout);
   // Antialiased glyphs may reach a pixel or two past their advance box.
-  Changed(box.united(metrics.boundingRect(s).translated(x, y + metrics.ascent())).adjusted(-2, -2, 2, 2));
+  Changed(box.united(shaped.inked.translated(x, y)).adjusted(-2, -2, 2, 2));
 }
 
-int QtCanvas::TextWidth(std::string_view text) {
-  return QFontMetrics(ToQFont(font)).horizontalAdvance(ToQString(text));
-}
+int QtCanvas::TextWidth(std::string_view text) { return Shaped(text).width; }
 
-int QtCanvas::TextHeight(std::string_view /*text*/) {
-  return QFontMetrics(ToQFont(font)).height();
-}
+int QtCanvas::TextHeight(std::string_view /*text*/) { return Metrics().height(); }
 
 void QtCanvas::CopyRect(const plat::Rect& dest, plat::Canvas& source, const plat::Rect& src) {
   auto& from = static_cast<QtCanvas&>(source);
   from.Flush();
-  QPainter& painter = Painter();
-  painter.setCompositionMode(QPainter::CompositionMode_Source);
   const QRect target(dest.left, dest.top, dest.Width(), dest.Height());
-  painter.drawImage(target, from.image_, QRect(src.left, src.top, src.Width(), src.Height()));
-  painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  const QRect origin(src.left, src.top, src.Width(), src.Height());
+  const bool plain = target.size() == origin.size() && image_.rect().contains(target) &&
+                     from.image_.rect().contains(origin) &&
+                     image_.format() == QImage::Format_RGB32 &&
+                     from.image_.format() == QImage::Format_RGB32;
+  if (plain) {
+    // Same size, same format: rows of pixels, no painter needed. The raster
+    // painter, if one is open, draws straight into the same memory.
+    for (int row = 0; row < target.height(); ++row) {
+      const auto* in = reinterpret_cast<const quint32*>(from.image_.constScanLine(origin.top() + row));
+      auto* out = reinterpret_cast<quint32*>(image_.scanLine(target.top() + row));
+      std::memcpy(out + target.left(), in + origin.left(), static_cast<std::size_t>(target.width()) * 4);
+    }
+  } else {
+    QPainter& painter = Painter();
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(target, from.image_, origin);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  }
   Changed(target);
 }
 

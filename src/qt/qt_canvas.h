@@ -1,9 +1,12 @@
 // Canvas and bitmap over a QImage in RGB32.
 #pragma once
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QRect>
+#include <QStaticText>
 #include <functional>
 #include <optional>
 
@@ -31,6 +34,19 @@ class QtCanvas : public plat::Canvas {
 
  private:
   QPainter& Painter();
+  // The font and its metrics for the canvas font, made again only when the
+  // font settings change.
+  const QFont& CurrentFont();
+  const QFontMetrics& Metrics();
+  // The same caption is measured and drawn at every refresh: shape it once.
+  struct ShapedText {
+    std::string bytes;
+    QString text;
+    int width = 0;
+    QRect inked;  // the glyphs' own bounds, from the top-left corner
+    QStaticText layout;
+  };
+  const ShapedText& Shaped(std::string_view text);
   void Changed(const QRect& area);
   void UsePen(QPainter& painter) const;
   void UseBrush(QPainter& painter) const;
@@ -38,6 +54,10 @@ class QtCanvas : public plat::Canvas {
   QImage& image_;
   std::optional<QPainter> painter_;
   QPoint position_;
+  std::optional<plat::Font> fontFor_;
+  QFont qfont_;
+  std::optional<QFontMetrics> metrics_;
+  std::optional<ShapedText> shaped_;
 };
 
 class QtBitmap : public plat::Bitmap {
