@@ -137,7 +137,9 @@ TEST_F(Display, TheCaptionHasSlashedZerosAndDoesNotGrowBolder) {
 }
 
 TEST_F(Display, CaptionsOfAnyLengthAreDrawn) {
-  for (const std::string& caption : {std::string(), std::string(500, '0'), std::string("\xd8\x80 x")}) {
+  // Ten megabytes stay as cheap to draw as a line: only the end can show.
+  for (const std::string& caption : {std::string(), std::string(500, '0'), std::string("\xd8\x80 x"),
+                                     std::string(10'000'000, 'x')}) {
     SetUp();
     form->captionText = caption;
     form->FormResize();

@@ -69,7 +69,7 @@ void THauptwin::FormResize() {
 
   plat::Canvas& canvas = picture.GetCanvas();
   SetCaptionFont(canvas);
-  const std::string text = geometry::SlashedZeros(captionText);
+  const std::string text = VisibleCaption(canvas);
   const int width = canvas.TextWidth(text);
   const int height = canvas.TextHeight(text);
   const int x = picture.Width() - width - kCaptionMargin;
@@ -79,6 +79,20 @@ void THauptwin::FormResize() {
                  std::min(picture.Height(), y + height + kCaptionBleed)};
   if (!captionArea.Empty()) SaveBackground(*captionBackground, captionArea);
   backgroundsSaved = true;
+}
+
+std::string THauptwin::VisibleCaption(plat::Canvas& canvas) const {
+  // The caption ends 30 pixels inside the picture's right edge, so of a long
+  // one only the end can show. Cutting off what would lie left of the
+  // picture keeps a caption of megabytes as cheap as a short one, with the
+  // same pixels.
+  const int enough = window_->Picture().Width() + kCaptionMargin + 4 * kCaptionBleed;
+  const std::string_view text = captionText;
+  for (std::size_t take = 64; take < text.size(); take *= 2) {
+    std::string tail = geometry::SlashedZeros(text.substr(text.size() - take));
+    if (canvas.TextWidth(tail) >= enough) return tail;
+  }
+  return geometry::SlashedZeros(text);
 }
 
 void THauptwin::SetCaptionFont(plat::Canvas& canvas) {
@@ -119,7 +133,7 @@ void THauptwin::DrawClock(plat::Canvas& canvas, std::int32_t left, std::int32_t 
 void THauptwin::DrawCaption(plat::Canvas& canvas) {
   SetCaptionFont(canvas);
   canvas.brush.style = plat::BrushStyle::Clear;
-  const std::string text = geometry::SlashedZeros(captionText);
+  const std::string text = VisibleCaption(canvas);
   if (!captionArea.Empty()) {
     canvas.CopyRect(captionArea, captionBackground->GetCanvas(),
                     {0, 0, captionArea.Width(), captionArea.Height()});

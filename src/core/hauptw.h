@@ -49,6 +49,7 @@ class THauptwin : public plat::DisplayEvents {
 
  private:
   void SetCaptionFont(plat::Canvas& canvas);
+  std::string VisibleCaption(plat::Canvas& canvas) const;
   void DrawClock(plat::Canvas& canvas, std::int32_t left, std::int32_t top,
                  std::int32_t daySeconds);
   void DrawCaption(plat::Canvas& canvas);
