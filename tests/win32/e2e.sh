@@ -1,0 +1,199 @@
+#!/usr/bin/env bash
+# The real clocksaver.scr under Wine on the caller's X display (Xvfb),
+# driven with xdotool, checked by screenshots and the file system.
+#   e2e.sh SCR WINE_RUN
+# Ends with 77 (skipped) where there is no display or no xdotool.
+set -uo pipefail
+scr=$(realpath "$1") run=$(realpath "$2")
+[ -n "${DISPLAY:-}" ] || { echo "no DISPLAY: skipped"; exit 77; }
+for tool in xdotool convert xwininfo; do
+  command -v "$tool" >/dev/null || { echo "no $tool: skipped"; exit 77; }
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/clocksaver-win-e2e.XXXXXX")
+dir=$work/Uhr.Sammlung   # a dot in the folder's name must not move the files
+mkdir -p "$dir"
+cp "$scr" "$dir/clocksaver.scr"
+lock=$dir/clocksaver.in1
+ini=$dir/clocksaver.in1.ini
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+pass() { echo "ok: $*"; }
+
+# Starts the saver in the background; its pid in $saver, exit code later
+# in $work/rc.$saver.
+start() {
+  ( cd "$work" && "$run" "$dir/clocksaver.scr" "$@" >"$work/out" 2>&1; echo $? >"$work/rc.$BASHPID" ) &
+  saver=$!
+  pids+=("$saver")
+}
+# Waits up to $2 tenths of a second for the process $1 to end; its exit code.
+wait_end() {
+  local i
+  for ((i = 0; i < $2; i++)); do
+    [ -f "$work/rc.$1" ] && { cat "$work/rc.$1"; return 0; }
+    sleep 0.1
+  done
+  echo timeout
+}
+# Waits until a window of that name exists, then until it has the focus.
+wait_window() {
+  local i id
+  for ((i = 0; i < 150; i++)); do
+    id=$(xdotool search --name "^$1\$" 2>/dev/null | head -1)
+    [ -n "$id" ] && break
+    sleep 0.1
+  done
+  [ -n "$id" ] || return 1
+  for ((i = 0; i < 50; i++)); do
+    [ "$(xdotool getwindowfocus getwindowname 2>/dev/null)" = "$1" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+# Pixels of a colour in a rectangle of the last screenshot:
+# count_colour X Y W H R G B.
+shoot() { import -window root "$work/screen.png" 2>/dev/null; }
+count_colour() {
+  convert "$work/screen.png" -crop "$3x$4+$1+$2" +repage -compress none ppm:- 2>/dev/null |
+    tail -n +4 | tr -s ' \n' '\n\n' |
+    awk -v r="$5" -v g="$6" -v b="$7" 'NF { v[n++ % 3] = $1; if (n % 3 == 0 && (v[0]-r)^2 + (v[1]-g)^2 + (v[2]-b)^2 < 3000) c++ } END { print c + 0 }'
+}
+hex() { od -An -tx1 | tr -d ' \n'; }
+
+read -r sw sh < <(xwininfo -root | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}')
+# Where the layout puts the dials on this screen (picture 800 x 600).
+ph=$(( (600 * sw + 400) / 800 ))
+top=$(( (sh - ph) / 2 ))
+scale() { echo $(( ($1 * sw + 400) / 800 )); }
+
+# --- arguments that open nothing ------------------------------------------
+for args in "" "/P 1234" "/p" "/A" "/Sx" "/s:1" "x /S"; do
+  # shellcheck disable=SC2086
+  start $args
+  rc=$(wait_end "$saver" 100)
+  if [ "$rc" = 0 ] && [ ! -e "$lock" ]; then pass "'$args' opens nothing"; else fail "'$args': exit $rc"; fi
+done
+
+# --- the display: picture, hands, lock, key -----------------------------------
+start /S
+display=$saver
+if wait_window Hauptwin; then
+  pass "/S shows the display, focused"
+  [ -f "$lock" ] && [ ! -s "$lock" ] && pass "lock file beside the .scr, empty" || fail "no empty lock file"
+  sleep 1
+  shoot
+  [ -n "${E2E_SHOTS:-}" ] && cp "$work/screen.png" "$E2E_SHOTS/win-display.png"
+  for dial in 215 415; do
+    x=$(scale 39) y=$(( top + $(scale $dial) )) w=$(scale 145)
+    yellow=$(count_colour "$x" "$y" "$w" "$w" 255 255 0)
+    red=$(count_colour "$x" "$y" "$w" "$w" 255 0 0)
+    if [ "$yellow" -gt 40 ] && [ "$red" -gt 10 ]; then
+      pass "hands on the dial at $dial ($yellow yellow, $red red pixels)"
+    else
+      fail "dial at $dial: $yellow yellow, $red red pixels"
+    fi
+  done
+  if [ "$top" -gt 0 ]; then
+    black=$(count_colour 0 0 "$sw" "$top" 0 0 0)
+    [ "$black" -ge $(( sw * top * 9 / 10 )) ] && pass "black band above the picture" || fail "band above: $black black pixels"
+  fi
+  # A second copy ends at once, in either mode.
+  start /S
+  [ "$(wait_end "$saver" 100)" = 0 ] && pass "a second /S ends at once with 0" || fail "second /S"
+  start /c
+  [ "$(wait_end "$saver" 100)" = 0 ] && pass "/c while the display runs ends at once with 0" || fail "/c while running"
+  xdotool key x
+  rc=$(wait_end "$display" 100)
+  [ "$rc" = 0 ] && [ ! -e "$lock" ] && pass "a key ends with 0, lock gone" || fail "after key: exit $rc"
+else
+  fail "/S opened no focused window"
+fi
+
+# --- the mouse: only after five refreshes, only over the picture ---------------
+xdotool mousemove $(( sw / 2 )) $(( sh / 2 ))
+start /S
+if wait_window Hauptwin; then
+  t0=$(date +%s%N)
+  xdotool mousemove_relative 5 5
+  early=$(( ($(date +%s%N) - t0) / 1000000 ))
+  sleep 0.3
+  if [ "$early" -lt 300 ]; then
+    [ "$(wait_end "$saver" 1)" = timeout ] && pass "an early move is ignored" || fail "an early move ended the display"
+  else
+    echo "note: the early move took ${early} ms, not judged"
+  fi
+  sleep 2
+  if [ "$top" -gt 2 ]; then
+    xdotool mousemove 10 1; sleep 0.2; xdotool mousemove 30 1; sleep 0.5
+    [ "$(wait_end "$saver" 1)" = timeout ] && pass "moves over the black band are ignored" || fail "a move over the band ended it"
+  fi
+  xdotool mousemove $(( sw / 2 )) $(( sh / 2 )); sleep 0.1; xdotool mousemove_relative 7 7
+  rc=$(wait_end "$saver" 50)
+  [ "$rc" = 0 ] && [ ! -e "$lock" ] && pass "a later move ends with 0, lock gone" || fail "later move: exit $rc"
+else
+  fail "/S opened no focused window for the mouse"
+fi
+
+# --- a copy that was killed leaves nothing that blocks --------------------------
+start /S
+if wait_window Hauptwin; then
+  pkill -9 -f "$(basename "$work").Uhr.Sammlung.clocksaver.scr" 2>/dev/null || true
+  sleep 1
+  start /S
+  if wait_window Hauptwin; then pass "a killed copy does not block"; xdotool key Escape; else fail "killed copy blocks"; fi
+  wait_end "$saver" 100 >/dev/null
+fi
+
+# --- lock errors ------------------------------------------------------------
+mkdir "$lock"
+start /S
+rc=$(wait_end "$saver" 100)
+[ "$rc" = 1 ] && grep -q "clocksaver.in1" "$work/out" && pass "a folder at the lock's name: exit 1, $(head -1 "$work/out")" || fail "lock folder: exit $rc"
+rmdir "$lock"
+
+# --- the settings dialog ------------------------------------------------------
+rm -f "$ini"
+start /c:1234
+if wait_window Bildschirmschoner-Einstellungen; then
+  pass "/c shows the dialog, focused"
+  xdotool key Return
+  rc=$(wait_end "$saver" 50)
+  if [ "$rc" = 0 ] && [ "$(hex <"$ini")" = "$(printf 'QZ0TRX\r\n0\r\n-1\r\n' | hex)" ]; then
+    pass "Enter writes the 15 bytes"
+  else
+    fail "Enter: exit $rc, file: $(od -c "$ini" 2>&1 | head -2)"
+  fi
+fi
+start /C
+if wait_window Bildschirmschoner-Einstellungen; then
+  xdotool type --delay 30 "Hallo 0"; xdotool key Tab
+  xdotool type --delay 30 "123"; xdotool key Tab
+  xdotool key --delay 30 minus 5 5 Return
+  rc=$(wait_end "$saver" 50)
+  got=$(hex <"$ini")
+  [ "$rc" = 0 ] && [ "$got" = "$(printf 'Hallo 0\r\n12\r\n-5\r\n' | hex)" ] && pass "typing respects the limits, Enter saves" || fail "typed: exit $rc, file $got"
+fi
+before=$(hex <"$ini")
+for key in Escape "alt+F4"; do
+  start /Config
+  if wait_window Bildschirmschoner-Einstellungen; then
+    xdotool type --delay 30 "zzz"; xdotool key "$key"
+    rc=$(wait_end "$saver" 50)
+    [ "$rc" = 0 ] && [ "$(hex <"$ini")" = "$before" ] && pass "$key writes nothing" || fail "$key: exit $rc"
+  fi
+done
+
+# The display uses the saved caption and offsets.
+start /S
+wait_window Hauptwin && { xdotool key space; [ "$(wait_end "$saver" 50)" = 0 ] && pass "display with saved settings"; }
+
+[ "$failures" -eq 0 ] || { echo "$failures failure(s)"; exit 1; }
+echo "all end-to-end checks passed"
