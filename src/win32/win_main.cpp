@@ -22,6 +22,13 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     for (int i = 1; i < count; ++i) arguments.push_back(win::Narrow(argv[i]));
     LocalFree(argv);
   }
-  WinPlatform platform;
+  WinPlatform::Options options;
+#ifdef CLOCKSAVER_FAST_SCALING
+  options.fastScaling = true;  // builds for comparing costs only
+#endif
+#ifdef CLOCKSAVER_REPAINT_ALL
+  options.repaintAll = true;
+#endif
+  WinPlatform platform(options);
   return RunProgram(platform, arguments);
 }

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Builds the Windows screen saver (clocksaver.scr) with mingw-w64 into
+# build-win/ and runs its tests under Wine on an Xvfb of its own: the
+# system's tests, the Win32 platform's, and the end-to-end checks of the
+# real .scr. Installs what is missing (Debian packages, through sudo when
+# not root). Ends with ctest's summary; non-zero when a test failed.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+build=${WIN_BUILD_DIR:-build-win}
+
+bash tools/deps.sh g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev binutils-mingw-w64-x86-64 \
+  wine wine64 fonts-wine googletest fonts-dejavu-core xvfb xdotool x11-utils imagemagick
+
+# An X server of our own on a free display number.
+display=
+for n in $(seq 90 130); do
+  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=$n; break; fi
+done
+[ -n "$display" ] || { echo "wine-test: no free X display number" >&2; exit 1; }
+Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 </dev/null &
+xvfb=$!
+export DISPLAY=":$display"
+for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+
+mkdir -p "$build"
+export WINEPREFIX=$root/$build/wineprefix
+cleanup() {
+  wineserver -k >/dev/null 2>&1 || true
+  kill "$xvfb" 2>/dev/null || true
+}
+trap cleanup EXIT
+# A server left from an earlier run would still speak to its old display.
+wineserver -k >/dev/null 2>&1 || true
+bash tools/wine-prefix.sh "$WINEPREFIX"
+
+cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=tools/cmake/toolchain-mingw64.cmake \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j"$(nproc)" >/dev/null
+
+cd "$build"
+ctest --output-on-failure -j"$(nproc)"
