@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 
 #include "OpDate.h"
 #include "geometry.h"
@@ -109,6 +110,29 @@ TEST_F(Display, EachRefreshWipesTheHandsOfTheLastOne) {
   EXPECT_EQ(Pixel(111 + 50, 487), clean.pixel(111 + 50, 487) & 0xFFFFFF);
   EXPECT_EQ(Pixel(111 - 50, 487), kRed);
   EXPECT_EQ(Pixel(111 + 50, 287), clean.pixel(111 + 50, 287) & 0xFFFFFF);
+}
+
+TEST_F(Display, HandsNeverReachPastTheSquaresThatWipeThem) {
+  form->FormResize();
+  const QImage before = Picture();
+  for (int minute = 0; minute < 60; ++minute) {
+    SetTime(minute % 24, minute, minute);
+    form->PaintBoxSekundePaint();
+  }
+  QImage after = Picture();
+  // Blank out what refreshes may change; the rest must be as it was.
+  QPainter blank(&after);
+  QImage reference = before;
+  QPainter blankReference(&reference);
+  for (const auto& area : {QRect(39, 215, 145, 145), QRect(39, 415, 145, 145),
+                           QRect(form->captionArea.left, form->captionArea.top,
+                                 form->captionArea.Width(), form->captionArea.Height())}) {
+    blank.fillRect(area, Qt::black);
+    blankReference.fillRect(area, Qt::black);
+  }
+  blank.end();
+  blankReference.end();
+  EXPECT_EQ(after, reference);
 }
 
 TEST_F(Display, ALaterLayoutStepKeepsTheCleanCopies) {

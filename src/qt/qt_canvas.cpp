@@ -96,7 +96,9 @@ void QtCanvas::UsePen(QPainter& painter) const {
     painter.setPen(Qt::NoPen);
     return;
   }
-  QPen qpen(ToQColor(pen.color), std::max(1, pen.width), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+  // Flat ends: a hand reaching the edge of its dial square must not spill
+  // past it, where the next refresh would not wipe it.
+  QPen qpen(ToQColor(pen.color), std::max(1, pen.width), Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
   painter.setPen(qpen);
 }
 
