@@ -266,7 +266,11 @@ void QtDisplayWindow::ShowFullScreen() {
 
 void QtDisplayWindow::PictureChanged(const QRect& area) {
   if (area.isEmpty()) return;
-  pending_ += area;
+  // Most drawing falls inside the square just restored: keep only what adds.
+  for (const QRect& known : pending_) {
+    if (known.contains(area)) return;
+  }
+  pending_.push_back(area);
   if (flushPosted_) return;
   flushPosted_ = true;
   QMetaObject::invokeMethod(form_.get(), [this] { FlushPicture(); }, Qt::QueuedConnection);
@@ -291,7 +295,7 @@ void QtDisplayWindow::FlushPicture() {
     const int bottom = static_cast<int>(std::ceil((changed.bottom() + 2) * sy));
     screen += QRect(QPoint(left, top), QPoint(right, bottom));
   }
-  pending_ = QRegion();
+  pending_.clear();
   if (screen.isEmpty()) return;
   ++repaintRequests_;
   bild_->update(screen);

@@ -98,7 +98,7 @@ class QtDisplayWindow : public plat::DisplayWindow {
   plat::DisplayEvents& events_;
   QtBitmap picture_;
   QImage shown_;  // the picture as last sent to the screen
-  QRegion pending_;
+  std::vector<QRect> pending_;  // areas drawn on since the last flush
   bool flushPosted_ = false;
   int repaintRequests_ = 0;
   std::unique_ptr<FormWidget> form_;
