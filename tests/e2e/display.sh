@@ -127,6 +127,22 @@ check "caption white near row 560" test -n "$(for x in $(seq 560 4 760); do pixe
 xdotool mousemove 420 320
 ended "$pid" 5
 check "mouse movement later ends the display with 0" is "$code" 0
+
+# The settings beside the executable: caption and both offsets take effect,
+# and the screen shows what the snapshot tool renders for the same time.
+saver=$(install_copy settings/clocksaver)
+printf 'Hallo 2010\r\n2\r\n-3\r\n' >"$saver.in1.ini"
+TZ=UTC FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f '@2026-01-01 00:00:15 x0' "$saver" /S & pid=$!
+window=$(wait_for_window '^Hauptwin$')
+sleep 1.5
+import -window root "$work/settings.png"
+xdotool key q
+ended "$pid" 5
+check "local offset 2: hour hand towards 2 o'clock" is "$(pixel 129 477 "$work/settings.png")" 255,255,0
+check "UTC offset -3: hour hand towards 9 o'clock" is "$(pixel 91 287 "$work/settings.png")" 255,255,0
+"$(dirname "$binary")/clocksaver-snapshot" --time 00:00:15 --settings "$saver.in1.ini" --refreshes 6 "$work/expected.png"
+differing=$(compare -metric AE "$work/settings.png" "$work/expected.png" null: 2>&1)
+check "the screen equals the snapshot of the same settings and time" is "$differing" 0
 stop_xvfb
 
 # Layout on other screens: full width, centred, black bands where the
