@@ -36,6 +36,13 @@ ended() {
   done
 }
 
+# A fixed clock through libfaketime; ASan would refuse to start behind its
+# preloaded library, so it is told not to mind.
+at_fixed_time() {
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" TZ=UTC \
+    FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f '@2026-01-01 00:00:15 x0' "$@"
+}
+
 is() { [ "$1" = "$2" ] || { echo "     got '$1', wanted '$2'"; return 1; }; }
 
 start_xvfb 800x600
@@ -113,7 +120,7 @@ done
 # Hands at a fixed time: local 00:00:15 puts the second hand at 3 o'clock,
 # the minute and hour hands straight up; UTC one hour behind.
 saver=$(install_copy hands/clocksaver)
-TZ=UTC FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f '@2026-01-01 00:00:15 x0' "$saver" /S & pid=$!
+at_fixed_time "$saver" /S & pid=$!
 window=$(wait_for_window '^Hauptwin$')
 xdotool mousemove 300 200  # within the first moments: must not end it
 sleep 1.5
@@ -132,7 +139,7 @@ check "mouse movement later ends the display with 0" is "$code" 0
 # and the screen shows what the snapshot tool renders for the same time.
 saver=$(install_copy settings/clocksaver)
 printf 'Hallo 2010\r\n2\r\n-3\r\n' >"$saver.in1.ini"
-TZ=UTC FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f '@2026-01-01 00:00:15 x0' "$saver" /S & pid=$!
+at_fixed_time "$saver" /S & pid=$!
 window=$(wait_for_window '^Hauptwin$')
 sleep 1.5
 import -window root "$work/settings.png"
