@@ -20,5 +20,8 @@ supp=$PWD/tests/e2e/lsan.supp
   ctest --output-on-failure -j"$(nproc)")
 # --- end of the stress block -------------------------------------------------
 
+# The Windows screen saver, cross-built and tested under Wine.
+bash tools/wine-test.sh
+
 cd build
 ctest --output-on-failure -j"$(nproc)"
