@@ -9,7 +9,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 build=$(realpath "${1:-$here/../build}")
 from=${2:-5}
 to=${3:-35}
-. "$here/../tests/e2e/xvfb.sh"
+. "$here/../tests/lib/xvfb.sh"
 command -v xclock >/dev/null || bash "$here/../tools/deps.sh" x11-apps
 
 work=$(mktemp -d)

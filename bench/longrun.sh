@@ -7,7 +7,7 @@
 # Needs Xvfb, xdotool, libfaketime, strace and ImageMagick.
 set -u
 cd "$(dirname "$0")/.."
-. tests/stress/xvfb.sh
+. tests/lib/xvfb.sh
 duration=${1:-600}
 build=${2:-build}
 for tool in Xvfb xdotool strace compare import; do

@@ -5,7 +5,7 @@
 #   bad_files.sh path/to/clocksaver path/to/clocksaver-snapshot [huge]   (77: skipped)
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
-. "$here/../stress/xvfb.sh"
+. "$here/../lib/xvfb.sh"
 bin=$(realpath "$1")
 snap=$(realpath "$2")
 for tool in Xvfb xdotool; do

@@ -4,7 +4,7 @@
 #   full_disk_dialog.sh path/to/clocksaver        (77: skipped)
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
-. "$here/../stress/xvfb.sh"
+. "$here/../lib/xvfb.sh"
 bin=$(realpath "$1")
 for tool in Xvfb xdotool; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }

@@ -5,7 +5,7 @@
 #   install.sh path/to/cmake path/to/build-dir        (77: skipped)
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
-. "$here/../stress/xvfb.sh"
+. "$here/../lib/xvfb.sh"
 cmake=$1
 build=$(realpath "$2")
 for tool in Xvfb xdotool; do

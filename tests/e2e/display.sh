@@ -5,7 +5,7 @@
 set -u
 binary=$(realpath "$1")
 here=$(dirname "$0")
-. "$here/xvfb.sh"
+. "$here/../lib/xvfb.sh"
 
 failures=0
 check() {  # check "what" command...
@@ -23,8 +23,6 @@ install_copy() {  # install_copy SUBPATH
   cp "$binary" "$target"
   echo "$target"
 }
-
-running() { kill -0 "$1" 2>/dev/null; }
 
 # Waits up to $2 seconds for process $1 to end; its exit code goes to $code.
 ended() {

@@ -6,7 +6,7 @@
 #   lock_storm.sh path/to/clocksaver      (exit 77: skipped)
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
-. "$here/xvfb.sh"
+. "$here/../lib/xvfb.sh"
 bin=$(realpath "$1")
 copies=${STORM_COPIES:-20}
 rounds=${STORM_ROUNDS:-20}

@@ -1,4 +1,12 @@
-# Sourced by the scripts here: an X server of our own on a free display.
+# Sourced by the scripts that drive the real program: an X server of our own
+# on a free display, and small helpers around it.
+#   start_xvfb WxH           starts Xvfb, sets DISPLAY and XVFB_PID
+#   stop_xvfb                ends it
+#   running PID              true while the process exists and is no zombie
+#   windows_of PID           its visible windows, one id a line
+#   wait_window PID [S]      waits up to S seconds (5) for a window of PID
+#   wait_for_window NAME [S] waits up to S seconds (10) for a window so named
+#   pixel X Y FILE           the pixel of a screenshot as "r,g,b"
 
 # In a sanitizer build, Qt's session bus connection (never freed by libdbus)
 # is not ours to report.
@@ -6,7 +14,7 @@ lsan_supp=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/e2e/lsan.supp
 if [ -z "${LSAN_OPTIONS:-}" ] && [ -f "$lsan_supp" ]; then
   export LSAN_OPTIONS=suppressions=$lsan_supp
 fi
-#   start_xvfb WxH   sets DISPLAY and XVFB_PID;   stop_xvfb
+
 start_xvfb() {
   local size=${1:-1024x768} out
   out=$(mktemp)
@@ -34,17 +42,14 @@ stop_xvfb() {
   XVFB_PID=
 }
 
-# True while the process exists and is not a zombie.
 running() {
   local state
   state=$(sed -n 's/^[^)]*) \(.\).*/\1/p' "/proc/$1/stat" 2>/dev/null) || return 1
   [ -n "$state" ] && [ "$state" != Z ]
 }
 
-# Visible top-level windows of a process, one id a line.
 windows_of() { xdotool search --onlyvisible --pid "$1" 2>/dev/null; }
 
-# Waits up to $2 seconds (default 5) for process $1 to show a window; prints its id.
 wait_window() {
   local pid=$1 tries=$(( ${2:-5} * 20 )) w
   for _ in $(seq "$tries"); do
@@ -54,4 +59,18 @@ wait_window() {
     sleep 0.05
   done
   return 1
+}
+
+wait_for_window() {
+  local name=$1 seconds=${2:-10} id
+  for _ in $(seq $((seconds * 50))); do
+    id=$(xdotool search --onlyvisible --name "$name" 2>/dev/null | head -n 1)
+    if [ -n "$id" ]; then echo "$id"; return 0; fi
+    sleep 0.02
+  done
+  return 1
+}
+
+pixel() {
+  convert "$3" -format "%[fx:int(255*p{$1,$2}.r)],%[fx:int(255*p{$1,$2}.g)],%[fx:int(255*p{$1,$2}.b)]\n" info:
 }
