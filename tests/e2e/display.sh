@@ -175,5 +175,44 @@ for screen in 1280x1024 1920x1080; do
   stop_xvfb
 done
 
+# Two monitors side by side: the picture on the first, black over the other,
+# where the pointer counts for nothing and a key still ends the display.
+start_xvfb 2080x1024
+xrandr --setmonitor left 1280/338x1024/270+0+0 none >/dev/null
+xrandr --setmonitor right 800/211x600/158+1280+0 none >/dev/null
+saver=$(install_copy monitors/clocksaver)
+"$saver" /S & pid=$!
+window=$(wait_for_window '^Hauptwin$')
+sleep 1.8
+import -window root "$work/monitors.png"
+check "two monitors: the picture on the first" test "$(pixel 640 500 "$work/monitors.png")" != 0,0,0
+check "two monitors: black over the second" is "$(pixel 1680 300 "$work/monitors.png")" 0,0,0
+xdotool mousemove 1600 200; sleep 0.2; xdotool mousemove 1700 300; sleep 0.5
+check "two monitors: movement over the black one does not end it" running "$pid"
+xdotool key Return
+ended "$pid" 5
+check "two monitors: a key ends it with 0" is "$code" 0
+stop_xvfb
+
+# Run by XScreenSaver: it hands over a window of its own, which the display
+# covers, and it ends the display with SIGTERM.
+start_xvfb 1024x768
+xmessage -geometry 640x480+100+100 host >/dev/null 2>&1 & host=$!
+host_window=$(wait_for_window '^xmessage$')
+saver=$(install_copy xscreensaver/clocksaver)
+XSCREENSAVER_WINDOW=$host_window "$saver" /S & pid=$!
+sleep 1.8
+import -window root "$work/host.png"
+check "XSCREENSAVER_WINDOW: the picture fills the window handed over" \
+  test "$(pixel 400 300 "$work/host.png")" != 0,0,0 -a "$(pixel 105 105 "$work/host.png")" != 0,0,0
+check "XSCREENSAVER_WINDOW: nothing outside it" is "$(pixel 900 700 "$work/host.png")" 0,0,0
+kill -TERM "$pid"
+ended "$pid" 5
+check "XSCREENSAVER_WINDOW: SIGTERM ends it with 0" is "$code" 0
+check "XSCREENSAVER_WINDOW: the lock file is gone" test ! -e "$saver.in1"
+check "XSCREENSAVER_WINDOW: the window handed over is still there" running "$host"
+kill "$host" 2>/dev/null
+stop_xvfb
+
 echo "display end-to-end: $failures failed"
 [ "$failures" -eq 0 ]
