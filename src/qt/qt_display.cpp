@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/mman.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 namespace {
@@ -70,6 +72,19 @@ QSize ForeignWindowSize(WId id) {
   const QSize size(reply->width, reply->height);
   std::free(reply);
   return size;
+}
+
+// The picture's file bytes are needed once, to decode them: let the system
+// take back the pages of the executable that hold them. Paging out keeps
+// their content, whatever kind of memory they turn out to be.
+void ReleaseEmbeddedPicture(std::span<const std::uint8_t> bytes) {
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto begin = reinterpret_cast<std::uintptr_t>(bytes.data());
+  const std::uintptr_t first = (begin + page - 1) / page * page;
+  const std::uintptr_t last = (begin + bytes.size()) / page * page;
+#ifdef MADV_PAGEOUT
+  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_PAGEOUT);
+#endif
 }
 
 }  // namespace
@@ -171,7 +186,11 @@ void CoverWidget::keyPressEvent(QKeyEvent* event) { owner_.events().FormKeyDown(
 
 QtDisplayWindow::QtDisplayWindow(plat::DisplayEvents& events,
                                  std::span<const std::uint8_t> picture, int timerIntervalMs)
-    : events_(events), picture_(DecodePicture(picture)), shown_(picture_.image().copy()) {
+    : events_(events),
+      picture_(DecodePicture(picture)),
+      // Left unfilled: pages of it never drawn over are never touched.
+      shown_(picture_.image().size(), QImage::Format_RGB32) {
+  ReleaseEmbeddedPicture(picture);
   picture_.canvas().onChange = [this](const QRect& area) { PictureChanged(area); };
   form_ = std::make_unique<FormWidget>(*this);
   bild_ = new PictureWidget(*this, form_.get());
@@ -284,7 +303,10 @@ void QtDisplayWindow::FlushPicture() {
   const double sy = static_cast<double>(bild_->height()) / picture.height();
   QRegion screen;
   for (const QRect& area : pending_) {
-    const QRect changed = DifferingPixels(picture, shown_, area);
+    // An area seen for the first time counts as changed as a whole.
+    const bool known = kept_.contains(area);
+    const QRect changed = known ? DifferingPixels(picture, shown_, area) : area;
+    if (!known) kept_ += area;
     if (changed.isEmpty()) continue;
     CopyPixels(shown_, picture, changed);
     // Smooth scaling blends each screen pixel from its neighbours, so a

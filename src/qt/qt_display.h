@@ -97,7 +97,10 @@ class QtDisplayWindow : public plat::DisplayWindow {
 
   plat::DisplayEvents& events_;
   QtBitmap picture_;
-  QImage shown_;  // the picture as last sent to the screen
+  // The picture as last sent to the screen, kept only where drawing has
+  // been: the rest of the picture never changes, so it needs no copy.
+  QImage shown_;
+  QRegion kept_;
   std::vector<QRect> pending_;  // areas drawn on since the last flush
   bool flushPosted_ = false;
   int repaintRequests_ = 0;
