@@ -37,9 +37,9 @@ class DialogOnlyPlatform : public plat::Platform {
                                                            int) override {
     std::abort();
   }
-  std::unique_ptr<plat::Dialog> CreateDialog(const plat::DialogSpec& s,
+  std::unique_ptr<plat::Dialog> CreateDialog(const plat::DialogLayout& s,
                                              plat::DialogEvents&) override {
-    spec = s;
+    layout = s;
     auto made = std::make_unique<RecordingDialog>();
     dialog = made.get();
     return made;
@@ -47,6 +47,6 @@ class DialogOnlyPlatform : public plat::Platform {
   void Run() override {}
   void ReportError(std::string_view) override {}
 
-  plat::DialogSpec spec;
+  plat::DialogLayout layout;
   RecordingDialog* dialog = nullptr;
 };

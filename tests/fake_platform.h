@@ -161,9 +161,9 @@ class FakePlatform : public plat::Platform {
     displayEvents = &events;
     return window;
   }
-  std::unique_ptr<plat::Dialog> CreateDialog(const plat::DialogSpec& spec,
+  std::unique_ptr<plat::Dialog> CreateDialog(const plat::DialogLayout& layout,
                                              plat::DialogEvents&) override {
-    log.push_back("dialog " + spec.title);
+    log.push_back("dialog " + layout.title);
     return std::make_unique<FakeDialog>(log);
   }
   void Run() override {

@@ -59,8 +59,8 @@ class ScreenconfigTest : public ::testing::Test {
 
 TEST_F(ScreenconfigTest, BuildsTheDialogFromItsLayout) {
   Open();
-  EXPECT_EQ(platform_.spec.title, "Bildschirmschoner-Einstellungen");
-  EXPECT_EQ(platform_.spec.controls.size(), Tscreenconfig::Layout().controls.size());
+  EXPECT_EQ(platform_.layout.title, "Bildschirmschoner-Einstellungen");
+  EXPECT_EQ(platform_.layout.controls.size(), Tscreenconfig::Layout().controls.size());
 }
 
 struct OpenCase {

@@ -146,7 +146,7 @@ class DisplayWindow {
 enum class ControlKind { Label, Edit, Button };
 enum class ButtonRole { None, Default, Cancel };
 
-struct ControlSpec {
+struct ControlLayout {
   ControlKind kind = ControlKind::Label;
   std::string name;
   int left = 0, top = 0, width = 0, height = 0;  // pixels at 96 dpi
@@ -156,12 +156,12 @@ struct ControlSpec {
   ButtonRole role = ButtonRole::None;
 };
 
-struct DialogSpec {
+struct DialogLayout {
   std::string title;
   int clientWidth = 0, clientHeight = 0;
   Font font;
   // Focusable controls in tab order, then the labels.
-  std::vector<ControlSpec> controls;
+  std::vector<ControlLayout> controls;
 };
 
 class DialogEvents {
@@ -210,7 +210,7 @@ class Platform {
   virtual std::unique_ptr<DisplayWindow> CreateDisplayWindow(
       DisplayEvents& events, std::span<const std::uint8_t> picture,
       int timerIntervalMs) = 0;
-  virtual std::unique_ptr<Dialog> CreateDialog(const DialogSpec& spec,
+  virtual std::unique_ptr<Dialog> CreateDialog(const DialogLayout& layout,
                                                DialogEvents& events) = 0;
 
   // Shows the main form (display maximised, dialog centred) and runs the

@@ -9,40 +9,40 @@ namespace {
 
 using plat::ButtonRole;
 using plat::ControlKind;
-using plat::ControlSpec;
+using plat::ControlLayout;
 
-plat::DialogSpec MakeLayout() {
-  plat::DialogSpec spec;
-  spec.title = "Bildschirmschoner-Einstellungen";
+plat::DialogLayout MakeLayout() {
+  plat::DialogLayout layout;
+  layout.title = "Bildschirmschoner-Einstellungen";
   // Label6 at the top-left and Label5 at the bottom-right corner span it.
-  spec.clientWidth = 307;
-  spec.clientHeight = 173;
-  spec.font = plat::Font{"MS Sans Serif", false, 8, plat::clBlack};
-  spec.controls = {
-      ControlSpec{ControlKind::Edit, "ename", 16, 24, 273, 21, "", false, 0},
-      ControlSpec{ControlKind::Edit, "eLocal", 240, 80, 49, 21, "", false, 2},
-      ControlSpec{ControlKind::Edit, "eUTC", 240, 112, 49, 21, "", false, 2},
-      ControlSpec{ControlKind::Button, "btnOK", 136, 144, 75, 25, "&OK", false, 0,
+  layout.clientWidth = 307;
+  layout.clientHeight = 173;
+  layout.font = plat::Font{"MS Sans Serif", false, 8, plat::clBlack};
+  layout.controls = {
+      ControlLayout{ControlKind::Edit, "ename", 16, 24, 273, 21, "", false, 0},
+      ControlLayout{ControlKind::Edit, "eLocal", 240, 80, 49, 21, "", false, 2},
+      ControlLayout{ControlKind::Edit, "eUTC", 240, 112, 49, 21, "", false, 2},
+      ControlLayout{ControlKind::Button, "btnOK", 136, 144, 75, 25, "&OK", false, 0,
                   ButtonRole::Default},
-      ControlSpec{ControlKind::Button, "Button2", 216, 144, 75, 25, "&Abbruch", false, 0,
+      ControlLayout{ControlKind::Button, "Button2", 216, 144, 75, 25, "&Abbruch", false, 0,
                   ButtonRole::Cancel},
-      ControlSpec{ControlKind::Label, "Label3", 16, 8, 276, 13,
+      ControlLayout{ControlKind::Label, "Label3", 16, 8, 276, 13,
                   "Text, der am unteren Rand des Bildschirms angezeigt wird:"},
-      ControlSpec{ControlKind::Label, "Label4", 16, 56, 243, 13,
+      ControlLayout{ControlKind::Label, "Label4", 16, 56, 243, 13,
                   "Zeitversatz der eingestellten Computerzeit:", true},
-      ControlSpec{ControlKind::Label, "Label1", 72, 80, 154, 13,
+      ControlLayout{ControlKind::Label, "Label1", 72, 80, 154, 13,
                   "Differenz Lokalzeit-Computerzeit:"},
-      ControlSpec{ControlKind::Label, "Label2", 72, 112, 134, 13, "Differenz UTC-Computerzeit:"},
-      ControlSpec{ControlKind::Label, "Label5", 304, 160, 3, 13, ""},
-      ControlSpec{ControlKind::Label, "Label6", 0, 0, 3, 13, ""},
+      ControlLayout{ControlKind::Label, "Label2", 72, 112, 134, 13, "Differenz UTC-Computerzeit:"},
+      ControlLayout{ControlKind::Label, "Label5", 304, 160, 3, 13, ""},
+      ControlLayout{ControlKind::Label, "Label6", 0, 0, 3, 13, ""},
   };
-  return spec;
+  return layout;
 }
 
 }  // namespace
 
-const plat::DialogSpec& Tscreenconfig::Layout() {
-  static const plat::DialogSpec layout = MakeLayout();
+const plat::DialogLayout& Tscreenconfig::Layout() {
+  static const plat::DialogLayout layout = MakeLayout();
   return layout;
 }
 

@@ -15,7 +15,7 @@ class Tscreenconfig : public plat::DialogEvents {
 
   // The stored layout: the form, then its controls in tab order, then the
   // labels; positions and sizes at 96 dpi.
-  static const plat::DialogSpec& Layout();
+  static const plat::DialogLayout& Layout();
 
   void FormCreate();
   void btnOKClick();

@@ -156,19 +156,19 @@ class QtDialog::Window : public QWidget {
   bool centred_ = false;
 };
 
-QtDialog::QtDialog(const plat::DialogSpec& spec, plat::DialogEvents& events)
+QtDialog::QtDialog(const plat::DialogLayout& layout, plat::DialogEvents& events)
     : events_(events) {
   if (QScreen* s = QGuiApplication::primaryScreen()) scale_ = s->logicalDotsPerInch() / 96.0;
   const auto px = [this](int v) { return qRound(v * scale_); };
 
   window_ = std::make_unique<Window>(*this);
-  window_->setWindowTitle(FromCp1252(spec.title));
-  window_->setFixedSize(px(spec.clientWidth), px(spec.clientHeight));
-  const QFont font = DialogFont(spec.font, scale_);
+  window_->setWindowTitle(FromCp1252(layout.title));
+  window_->setFixedSize(px(layout.clientWidth), px(layout.clientHeight));
+  const QFont font = DialogFont(layout.font, scale_);
   window_->setFont(font);
 
   QWidget* previous = nullptr;
-  for (const plat::ControlSpec& c : spec.controls) {
+  for (const plat::ControlLayout& c : layout.controls) {
     QWidget* widget = nullptr;
     switch (c.kind) {
       case plat::ControlKind::Edit: {

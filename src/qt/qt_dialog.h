@@ -17,7 +17,7 @@ class FieldValidator;
 
 class QtDialog : public plat::Dialog {
  public:
-  QtDialog(const plat::DialogSpec& spec, plat::DialogEvents& events);
+  QtDialog(const plat::DialogLayout& layout, plat::DialogEvents& events);
   ~QtDialog() override;
 
   void SetEditText(std::string_view name, std::string_view text) override;

@@ -91,10 +91,10 @@ std::unique_ptr<plat::DisplayWindow> QtPlatform::CreateDisplayWindow(
   return window;
 }
 
-std::unique_ptr<plat::Dialog> QtPlatform::CreateDialog(const plat::DialogSpec& spec,
+std::unique_ptr<plat::Dialog> QtPlatform::CreateDialog(const plat::DialogLayout& layout,
                                                        plat::DialogEvents& events) {
   App();
-  auto dialog = std::make_unique<QtDialog>(spec, events);
+  auto dialog = std::make_unique<QtDialog>(layout, events);
   dialog_ = dialog.get();
   display_ = nullptr;
   return dialog;

@@ -21,7 +21,7 @@ class QtPlatform : public plat::Platform {
   std::unique_ptr<plat::DisplayWindow> CreateDisplayWindow(
       plat::DisplayEvents& events, std::span<const std::uint8_t> picture,
       int timerIntervalMs) override;
-  std::unique_ptr<plat::Dialog> CreateDialog(const plat::DialogSpec& spec,
+  std::unique_ptr<plat::Dialog> CreateDialog(const plat::DialogLayout& layout,
                                              plat::DialogEvents& events) override;
   void Run() override;
   void ReportError(std::string_view message) override;

@@ -73,11 +73,11 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 
 }  // namespace
 
-WinDialog::WinDialog(const plat::DialogSpec& spec, plat::DialogEvents& events)
-    : spec_(spec), events_(events) {
+WinDialog::WinDialog(const plat::DialogLayout& layout, plat::DialogEvents& events)
+    : spec_(layout), events_(events) {
   int nextId = 100;
   bool haveDefault = false, haveCancel = false;
-  for (const plat::ControlSpec& c : spec_.controls) {
+  for (const plat::ControlLayout& c : spec_.controls) {
     int id = nextId++;
     if (c.kind == plat::ControlKind::Button && c.role == plat::ButtonRole::Default && !haveDefault) {
       id = IDOK;
@@ -104,7 +104,7 @@ WinDialog::WinDialog(const plat::DialogSpec& spec, plat::DialogEvents& events)
   t.Word(static_cast<WORD>(spec_.font.size));
   t.Text(win::Widen(spec_.font.name));
   for (std::size_t i = 0; i < spec_.controls.size(); ++i) {
-    const plat::ControlSpec& c = spec_.controls[i];
+    const plat::ControlLayout& c = spec_.controls[i];
     DWORD style = WS_CHILD | WS_VISIBLE;
     DWORD exStyle = 0;
     WORD atom = kStaticAtom;
@@ -166,7 +166,7 @@ void WinDialog::Layout() {
   auto px = [dpi](int v) { return MulDiv(v, dpi, 96); };
 
   for (std::size_t i = 0; i < spec_.controls.size(); ++i) {
-    const plat::ControlSpec& c = spec_.controls[i];
+    const plat::ControlLayout& c = spec_.controls[i];
     HWND item = GetDlgItem(hwnd_, ids_[i]);
     if (!item) continue;
     SetWindowPos(item, nullptr, px(c.left), px(c.top), px(c.width), px(c.height),

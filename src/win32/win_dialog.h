@@ -13,7 +13,7 @@
 
 class WinDialog : public plat::Dialog {
  public:
-  WinDialog(const plat::DialogSpec& spec, plat::DialogEvents& events);
+  WinDialog(const plat::DialogLayout& layout, plat::DialogEvents& events);
   WinDialog(const WinDialog&) = delete;
   WinDialog& operator=(const WinDialog&) = delete;
   ~WinDialog() override;
@@ -35,7 +35,7 @@ class WinDialog : public plat::Dialog {
   void Layout();
   int IdOf(std::string_view name) const;
 
-  const plat::DialogSpec& spec_;
+  const plat::DialogLayout& spec_;
   plat::DialogEvents& events_;
   std::vector<int> ids_;  // per control of the table
   HWND hwnd_ = nullptr;

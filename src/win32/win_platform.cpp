@@ -39,9 +39,9 @@ std::unique_ptr<plat::DisplayWindow> WinPlatform::CreateDisplayWindow(
   return window;
 }
 
-std::unique_ptr<plat::Dialog> WinPlatform::CreateDialog(const plat::DialogSpec& spec,
+std::unique_ptr<plat::Dialog> WinPlatform::CreateDialog(const plat::DialogLayout& layout,
                                                         plat::DialogEvents& events) {
-  auto dialog = std::make_unique<WinDialog>(spec, events);
+  auto dialog = std::make_unique<WinDialog>(layout, events);
   dialog_ = dialog.get();
   display_ = nullptr;
   return dialog;

@@ -23,7 +23,7 @@ class WinPlatform : public plat::Platform {
   std::unique_ptr<plat::DisplayWindow> CreateDisplayWindow(
       plat::DisplayEvents& events, std::span<const std::uint8_t> picture,
       int timerIntervalMs) override;
-  std::unique_ptr<plat::Dialog> CreateDialog(const plat::DialogSpec& spec,
+  std::unique_ptr<plat::Dialog> CreateDialog(const plat::DialogLayout& layout,
                                              plat::DialogEvents& events) override;
   void Run() override;
   // On standard error when there is one (started from a console or with

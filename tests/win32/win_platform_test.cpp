@@ -506,7 +506,7 @@ TEST_F(DialogTest, ControlsStandWhereTheLayoutSaysAtNinetySixDpi) {
   GetClientRect(dialog_->hwnd(), &client);
   EXPECT_EQ(client.right, 307);
   EXPECT_EQ(client.bottom, 173);
-  for (const plat::ControlSpec& c : Tscreenconfig::Layout().controls) {
+  for (const plat::ControlLayout& c : Tscreenconfig::Layout().controls) {
     HWND item = dialog_->control(c.name);
     ASSERT_NE(item, nullptr) << c.name;
     RECT r;
