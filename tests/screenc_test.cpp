@@ -9,6 +9,7 @@
 #include <random>
 
 #include "OpDate.h"
+#include "file_bytes.h"
 #include "fake_dialog.h"
 #include "hauptw.h"
 #include "settings.h"
@@ -17,30 +18,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const fs::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
 class ScreenconfigTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::random_device rd;
-    dir_ = fs::temp_directory_path() / ("screenc_test_" + std::to_string(rd()));
-    fs::create_directories(dir_);
+    folder_.emplace("screenc_test_");
+    dir_ = folder_->path();
     lockFileName = (dir_ / "clocksaver.in1").string();
     file_ = SettingsFileName();
     localOffset = 0;
     utcOffset = -1;
   }
   void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
+    folder_.reset();
     localOffset = 0;
     utcOffset = -1;
     lockFileName.clear();
@@ -51,6 +40,7 @@ class ScreenconfigTest : public ::testing::Test {
     return *platform_.dialog;
   }
 
+  std::optional<ScratchFolder> folder_;
   fs::path dir_;
   fs::path file_;
   DialogOnlyPlatform platform_;

@@ -10,21 +10,12 @@
 #include <string>
 
 #include "OpDate.h"
+#include "file_bytes.h"
 #include "hauptw.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const fs::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 bool Linked(const fs::path& target, const fs::path& link) {
   std::error_code ec;
@@ -35,9 +26,8 @@ bool Linked(const fs::path& target, const fs::path& link) {
 class SettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::random_device rd;
-    dir_ = fs::temp_directory_path() / ("settings_test_" + std::to_string(rd()));
-    fs::create_directories(dir_);
+    folder_.emplace("settings_test_");
+    dir_ = folder_->path();
     lockFileName = (dir_ / "clocksaver.in1").string();
     file_ = SettingsFileName();
     // Values that no file sets, so that "unchanged" can be told apart.
@@ -45,9 +35,7 @@ class SettingsTest : public ::testing::Test {
     utcOffset = -7;
   }
   void TearDown() override {
-    std::error_code ec;
-    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(dir_, ec);
+    folder_.reset();
     localOffset = 0;
     utcOffset = -1;
     lockFileName.clear();
@@ -62,6 +50,7 @@ class SettingsTest : public ::testing::Test {
     return names;
   }
 
+  std::optional<ScratchFolder> folder_;
   fs::path dir_;
   fs::path file_;
 };

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "OpDate.h"
+#include "file_bytes.h"
 #include "hauptw.h"
 #include "settings.h"
 
@@ -21,11 +22,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kOld = "Old caption\r\n2\r\n-3\r\n";
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 class FullDiskTest : public ::testing::Test {
  protected:
