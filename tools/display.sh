@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh
-bash tools/build.sh
+BUILD_TARGET=clocksaver bash tools/build.sh
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] ||
    { [ -n "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && ! xdpyinfo >/dev/null 2>&1; }; then
   echo "display: no display reachable (DISPLAY='${DISPLAY:-}'); run this from a desktop session" >&2
