@@ -153,7 +153,7 @@ void FormWidget::keyPressEvent(QKeyEvent* event) {
 void FormWidget::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (event->spontaneous()) return;
-  grabKeyboard();
+  HoldKeyboard();
   owner_.events().FormShow();
 }
 
@@ -162,11 +162,25 @@ void FormWidget::resizeEvent(QResizeEvent* event) {
   owner_.events().FormResize();
 }
 
+void FormWidget::HoldKeyboard() {
+  // A screen saver takes the keyboard while it covers the screen, whoever
+  // had the focus. The X server grants that only once the window is on
+  // screen, which may be later than the show: try again at each exposure.
+  if (keyboardHeld_ || !windowHandle()) return;
+  keyboardHeld_ = windowHandle()->setKeyboardGrabEnabled(true);
+}
+
+void FormWidget::ReleaseKeyboard() {
+  if (keyboardHeld_ && windowHandle()) windowHandle()->setKeyboardGrabEnabled(false);
+  keyboardHeld_ = false;
+}
+
 bool FormWidget::eventFilter(QObject* watched, QEvent* event) {
   // The window system uncovered part of the form: that, and only that, is a
   // paint of the form's own surface.
   if (event->type() == QEvent::Expose && windowHandle() && watched == windowHandle() &&
       windowHandle()->isExposed()) {
+    HoldKeyboard();
     owner_.events().FormPaint();
   }
   return QWidget::eventFilter(watched, event);
@@ -229,7 +243,7 @@ void QtDisplayWindow::SetWindowState(plat::WindowState state) {
 }
 
 void QtDisplayWindow::Close() {
-  form_->releaseKeyboard();
+  form_->ReleaseKeyboard();
   for (auto& cover : covers_) cover->close();
   form_->close();
 }

@@ -33,6 +33,8 @@ class PictureWidget : public QWidget {
 class FormWidget : public QWidget {
  public:
   explicit FormWidget(QtDisplayWindow& owner);
+  void HoldKeyboard();
+  void ReleaseKeyboard();
 
  protected:
   bool event(QEvent* event) override;
@@ -43,6 +45,7 @@ class FormWidget : public QWidget {
 
  private:
   QtDisplayWindow& owner_;
+  bool keyboardHeld_ = false;
 };
 
 // Black over every other screen while the display runs; keys pressed there

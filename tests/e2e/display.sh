@@ -73,6 +73,20 @@ for arg in /S /s; do
   check "the lock file is gone after $arg" test ! -e "$saver.in1"
 done
 
+# Another window has the input focus: the display holds the keyboard while
+# it covers the screen, so the key still reaches it.
+xmessage -geometry 300x100+10+10 focus >/dev/null 2>&1 & other=$!
+other_window=$(wait_for_window '^xmessage$')
+saver=$(install_copy focus/clocksaver)
+"$saver" /S & pid=$!
+wait_for_window '^Hauptwin$' >/dev/null
+xdotool windowfocus "$other_window" 2>/dev/null
+sleep 0.2
+xdotool key x
+ended "$pid" 5
+check "a key ends the display although another window had the focus" is "$code" 0
+kill "$other" 2>/dev/null
+
 # A copy killed outright leaves its file, which no longer blocks.
 saver=$(install_copy killed/clocksaver)
 "$saver" /S & pid=$!
