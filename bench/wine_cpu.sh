@@ -22,7 +22,7 @@ trap 'stop_x; WINEPREFIX=$work/prefix wineserver -k >/dev/null 2>&1 || true; rm 
 start_x() {
   local n
   for n in $(seq 140 180); do [ -e "/tmp/.X$n-lock" ] || break; done
-  Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 </dev/null &
+  Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp -noreset >/dev/null 2>&1 </dev/null &
   xvfb=$!
   export DISPLAY=":$n"
   for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
