@@ -41,6 +41,16 @@ at_fixed_time() {
     FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f '@2026-01-01 00:00:15 x0' "$@"
 }
 
+# like "r,g,b" red|yellow: near that colour after smooth scaling.
+like() {
+  local r g b
+  IFS=, read -r r g b <<<"$1"
+  case $2 in
+    red) [ "$r" -gt 180 ] && [ "$g" -lt 90 ] && [ "$b" -lt 90 ] ;;
+    yellow) [ "$r" -gt 180 ] && [ "$g" -gt 180 ] && [ "$b" -lt 90 ] ;;
+  esac || { echo "     got '$1', wanted $2"; return 1; }
+}
+
 is() { [ "$1" = "$2" ] || { echo "     got '$1', wanted '$2'"; return 1; }; }
 
 start_xvfb 800x600
@@ -169,7 +179,7 @@ stop_xvfb
 for screen in 1280x1024 1920x1080; do
   start_xvfb "$screen"
   saver=$(install_copy "layout$screen/clocksaver")
-  "$saver" /S & pid=$!
+  at_fixed_time "$saver" /S & pid=$!
   window=$(wait_for_window '^Hauptwin$')
   sleep 1.8
   import -window root "$work/layout$screen.png"
@@ -182,6 +192,10 @@ for screen in 1280x1024 1920x1080; do
   else
     check "1920x1080: no black band" test "$(pixel 960 2 "$work/layout$screen.png")" != 0,0,0 -a \
       "$(pixel 960 1077 "$work/layout$screen.png")" != 0,0,0
+    # Scaled 2.4 times and 180 rows up: picture (161, 287) and (111, 237)
+    # of the UTC dial land at screen (386, 509) and (266, 389).
+    check "1920x1080: UTC second hand red at 3 o'clock" like "$(pixel 386 509 "$work/layout$screen.png")" red
+    check "1920x1080: UTC minute hand yellow at 12" like "$(pixel 266 389 "$work/layout$screen.png")" yellow
   fi
   xdotool key Shift_L
   ended "$pid" 5
