@@ -12,16 +12,10 @@ build=${WIN_BUILD_DIR:-build-win}
 bash tools/deps.sh g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev binutils-mingw-w64-x86-64 \
   wine wine64 fonts-wine googletest fonts-dejavu-core xvfb xdotool x11-utils imagemagick
 
-# An X server of our own on a free display number.
-display=
-for n in $(seq 90 130); do
-  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=$n; break; fi
-done
-[ -n "$display" ] || { echo "wine-test: no free X display number" >&2; exit 1; }
-Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 </dev/null &
-xvfb=$!
-export DISPLAY=":$display"
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+# An X server of our own, on a display number it picks itself.
+source tests/lib/xvfb.sh
+start_xvfb 1280x1024
+xvfb=$XVFB_PID
 
 mkdir -p "$build"
 export WINEPREFIX=$root/$build/wineprefix
