@@ -124,14 +124,16 @@ class Case:
     def open_dialog(self):
         proc = self.start("/C")
         window = wait_for(lambda: self.display.windows(), "the dialog")[0]
-        self.focus(window)
+        # No window manager here: the dialog has to take the keyboard itself.
+        wait_for(lambda: self.has_focus(window), "the dialog to take the keyboard")
         return proc, window
 
+    def has_focus(self, window):
+        return self.display.xdo("getwindowfocus").strip() == window
+
     def focus(self, window):
-        # No window manager: give the dialog the keyboard ourselves.
         self.display.xdo("windowfocus", window)
-        wait_for(lambda: self.display.xdo("getwindowfocus").strip() == window,
-                 "the keyboard focus")
+        wait_for(lambda: self.has_focus(window), "the keyboard focus")
 
     def keys(self, *keys):
         self.display.xdo("key", "--delay", "30", *keys)
@@ -230,6 +232,28 @@ def second_start_ends_at_once_while_open(case):
     assert not os.path.exists(case.settings)
 
 
+def keys_only(steps, expected):
+    """Drives the dialog with keys alone; the file must stay as it was until
+    the last step, which ends the program."""
+    def run(case):
+        before = case.content() if os.path.exists(case.settings) else None
+        proc, _ = case.open_dialog()
+        for i, (kind, what) in enumerate(steps):
+            if kind == "type":
+                case.type(what)
+            else:
+                case.keys(what)
+            if i + 1 < len(steps):
+                time.sleep(0.2)
+                assert proc.poll() is None, "ended at %r" % (what,)
+                now = case.content() if os.path.exists(case.settings) else None
+                assert now == before, "written at %r: %r" % (what, now)
+        case.ended(proc)
+        now = case.content() if os.path.exists(case.settings) else None
+        assert now == (before if expected is None else expected), now
+    return run
+
+
 def screenshot(case, path):
     proc, window = case.open_dialog()
     geometry = case.display.xdo("getwindowgeometry", "--shell", window)
@@ -253,6 +277,18 @@ CASES = [
      leaves_the_file_alone(lambda case, w: case.keys("alt+a"))),
     ("the close box leaves the file alone", OLD_FILE,
      leaves_the_file_alone(lambda case, w: case.display.send_close(w))),
+    # Keys only: the caption opens selected, Tab selects the next field's
+    # text, so typing replaces each; the accelerators and Esc work.
+    ("keys only: type, Tab, type, Tab, type, Alt+O", OLD_FILE,
+     keys_only([("type", "Neu"), ("key", "Tab"), ("type", "7"), ("key", "Tab"),
+                ("type", "-4"), ("key", "alt+o")], b"Neu\r\n7\r\n-4\r\n")),
+    ("keys only: Tab twice, type, Enter", OLD_FILE,
+     keys_only([("key", "Tab"), ("key", "Tab"), ("type", "9"), ("key", "Return")],
+               b"Alt\r\n1\r\n9\r\n")),
+    ("keys only: type, Alt+A", OLD_FILE,
+     keys_only([("type", "weg"), ("key", "Tab"), ("type", "5"), ("key", "alt+a")], None)),
+    ("keys only: type, Esc", None,
+     keys_only([("type", "weg"), ("key", "Escape")], None)),
     ("a line 05 shows and saves as 5", b"Cap\r\n05\r\n-1\r\n",
      leading_zero_shows_and_saves_the_number),
     ("a read-only file gives a message, the dialog stays", OLD_FILE,
