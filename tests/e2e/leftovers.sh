@@ -9,12 +9,6 @@ here=$(dirname "$0")
 
 command -v dbus-launch >/dev/null || { echo "FAIL dbus-launch is missing: without it nothing could be left"; exit 1; }
 
-failures=0
-check() {  # check "what" command...
-  local what=$1; shift
-  if "$@"; then echo "ok   $what"; else echo "FAIL $what"; failures=$((failures + 1)); fi
-}
-
 work=$(mktemp -d)
 trap 'stop_xvfb; rm -rf "$work"' EXIT
 start_xvfb 800x600
