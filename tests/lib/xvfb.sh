@@ -10,13 +10,6 @@
 #   check WHAT COMMAND...    runs COMMAND, prints "ok   WHAT" or "FAIL WHAT"
 #                            and counts the failures in $failures
 
-# In a sanitizer build, Qt's session bus connection (never freed by libdbus)
-# is not ours to report.
-lsan_supp=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/e2e/lsan.supp
-if [ -z "${LSAN_OPTIONS:-}" ] && [ -f "$lsan_supp" ]; then
-  export LSAN_OPTIONS=suppressions=$lsan_supp
-fi
-
 start_xvfb() {
   local size=${1:-1024x768} out
   out=$(mktemp)
