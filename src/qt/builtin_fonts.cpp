@@ -38,8 +38,9 @@ const Families& Builtin() {
 }  // namespace
 
 QFont CaptionFace(const plat::Font& font) {
-  // DejaVu Sans has Verdana's proportions: the same advance widths for the
-  // caption's letters and digits, and the same cap and x heights.
+  // DejaVu Sans is drawn to Verdana's proportions: per 1000 units of size
+  // Q and Ø 787, Z and X 685, 0 636, R 695, capitals 729 and x 547 high,
+  // within a few units of Verdana's.
   QFont q(Builtin().caption);
   q.setStretch(QFont::Unstretched);  // the family also holds the condensed face
   q.setPixelSize(std::max(1, (font.size * 96 + 36) / 72));
@@ -56,7 +57,7 @@ QFont DialogFace(bool bold, double scale) {
   // 134 pixels wide, as the layout stores them. Of the free faces, DejaVu
   // Sans Condensed at 10 pixels comes nearest while keeping every label
   // inside the layout's margins (265, 223, 150, 128); at 11 pixels it and
-  // Liberation Sans run 10 to 16 pixels past the right margin.
+  // Liberation Sans run more than 10 pixels past the right margin.
   QFont q(Builtin().dialog);
   q.setStretch(QFont::SemiCondensed);
   q.setStyleHint(QFont::SansSerif);
