@@ -176,7 +176,10 @@ QtDialog::QtDialog(const plat::DialogLayout& layout, plat::DialogEvents& events)
       }
     }
     widget->setObjectName(QString::fromStdString(c.name));
-    const QFont own = c.bold ? DialogFace(true, scale_) : font;
+    QFont own = c.bold ? DialogFace(true, scale_) : font;
+    // Lightly hinted, the dots of a capital umlaut rise above the line and
+    // vanish while the text is selected; the fields' widths are free.
+    if (c.kind == plat::ControlKind::Edit) own.setHintingPreference(QFont::PreferFullHinting);
     widget->setFont(own);
 
     int width = px(c.width), height = px(c.height);
