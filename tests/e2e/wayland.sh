@@ -65,8 +65,7 @@ covers_panel() {
 
 ends() {  # ends <how> <pid>: within 3 s, exit code 0
   local how=$1 pid=$2 rc
-  for _ in $(seq 60); do running "$pid" || break; sleep 0.05; done
-  if running "$pid"; then
+  if ! wait_gone "$pid" 3; then
     fail "$how does not end the display"
     kill -KILL "$pid"
   fi
