@@ -77,6 +77,10 @@ ends() {  # ends <how> <pid>: within 3 s, exit code 0
 # The pointer rests in weston's window, and the window has the X focus, as
 # on a desktop where weston runs nested: then weston takes keys too.
 xdotool mousemove --window "$weston_win" 700 500 windowfocus --sync "$weston_win"
+# The full-screen display is drawn without a title bar anyway; the plugin
+# that draws them, loaded all the same, leaks a block that a sanitizer build
+# can no longer name once the plugin is unloaded.
+export QT_WAYLAND_DISABLE_WINDOWDECORATION=1
 for how in key mouse; do
   QT_QPA_PLATFORM=wayland "$exe" /S 2>"$work/err" &
   pid=$!
