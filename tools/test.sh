@@ -9,10 +9,13 @@ bash tools/build.sh
 # --- Proof under stress: fuzzing and sanitizers -----------------------------
 # The settings fuzzer: corpus replay, then about a minute of fuzzing.
 bash tools/fuzz.sh 60
-# Every test again on an AddressSanitizer + UndefinedBehaviorSanitizer build,
-# with no leak report suppressed.
+# Every test again on an AddressSanitizer + UndefinedBehaviorSanitizer build.
+# The proxies libwayland-client keeps to the end are the one leak
+# suppressed; nothing of ours is.
 BUILD_DIR=build-asan bash tools/build.sh -DCLOCKSAVER_SANITIZE=ON
+supp=$PWD/tests/e2e/lsan.supp
 (cd build-asan &&
+  LSAN_OPTIONS="suppressions=$supp" \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --output-on-failure -j"$(nproc)")
 # --- end of the stress block -------------------------------------------------

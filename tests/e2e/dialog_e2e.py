@@ -52,6 +52,9 @@ class Display:
         self.name = ":" + number
         self.env = dict(os.environ, DISPLAY=self.name, QT_QPA_PLATFORM="xcb")
         self.env.pop("WAYLAND_DISPLAY", None)
+        # A sanitizer build must not fail on what the system's libraries keep.
+        self.env.setdefault("LSAN_OPTIONS", "suppressions=" + os.path.join(
+            os.path.dirname(os.path.abspath(__file__)), "lsan.supp"))
 
     def close(self):
         self.server.terminate()
