@@ -138,10 +138,21 @@ done
 
 # Hands at a fixed time: local 00:00:15 puts the second hand at 3 o'clock,
 # the minute and hour hands straight up; UTC one hour behind.
+# Movement within the first five refreshes (about 0.7 s) must not end it. It
+# counts only when the pointer moved well within that time; a machine too
+# busy to move it in time gets another start.
 saver=$(install_copy hands/clocksaver)
-at_fixed_time "$saver" /S & pid=$!
-window=$(wait_for_window '^Hauptwin$')
-xdotool mousemove 300 200  # within the first moments: must not end it
+early=
+for try in 1 2 3; do
+  at_fixed_time "$saver" /S & pid=$!
+  window=$(wait_for_window '^Hauptwin$')
+  seen=$(date +%s%N)
+  xdotool mousemove $((300 + try)) 200
+  [ $(( ($(date +%s%N) - seen) / 1000000 )) -lt 300 ] && { early=yes; break; }
+  xdotool key Escape
+  ended "$pid" 5
+done
+check "the pointer moved within the first moments" test -n "$early"
 sleep 1.5
 check "mouse movement in the first moments does not end the display" running "$pid"
 import -window root "$work/hands.png"
