@@ -138,21 +138,15 @@ done
 
 # Hands at a fixed time: local 00:00:15 puts the second hand at 3 o'clock,
 # the minute and hour hands straight up; UTC one hour behind.
-# Movement within the first five refreshes (about 0.7 s) must not end it. It
-# counts only when the pointer moved well within that time; a machine too
-# busy to move it in time gets another start.
+# Movement before the fifth refresh must not end it. The show, two paints
+# and the first tick come within a few milliseconds here, the fifth refresh
+# a tick later: the pointer moves the moment the window is on screen.
 saver=$(install_copy hands/clocksaver)
-early=
-for try in 1 2 3; do
-  at_fixed_time "$saver" /S & pid=$!
-  window=$(wait_for_window '^Hauptwin$')
-  seen=$(date +%s%N)
-  xdotool mousemove $((300 + try)) 200
-  [ $(( ($(date +%s%N) - seen) / 1000000 )) -lt 300 ] && { early=yes; break; }
-  xdotool key Escape
-  ended "$pid" 5
-done
-check "the pointer moved within the first moments" test -n "$early"
+python3 "$here/early_move.py" Hauptwin 300 200 & mover=$!
+at_fixed_time "$saver" /S & pid=$!
+wait "$mover"; moved=$?
+window=$(wait_for_window '^Hauptwin$')
+check "the pointer moved as the display opened" is "$moved" 0
 sleep 1.5
 check "mouse movement in the first moments does not end the display" running "$pid"
 import -window root "$work/hands.png"
