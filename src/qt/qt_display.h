@@ -100,6 +100,8 @@ class QtDisplayWindow : public plat::DisplayWindow {
   plat::DisplayEvents& events() { return events_; }
   QImage& pictureImage() { return picture_.image(); }
   const PictureScaler& scaler() const { return scaler_; }
+  // What the next flush sends, in `bild`'s pixels.
+  const QRegion& pendingUpdate() const { return pending_; }
   // Updates sent to the screen since creation (for tests and benchmarks).
   int repaintRequests() const { return repaintRequests_; }
 
