@@ -219,7 +219,7 @@ TEST_F(Display, WhatChangesOnScreenIsSent) {
              {1, 0, 0}, {12, 30, 7}, {12, 30, 52}, {23, 59, 59}, {0, 0, 0}}) {
       SetTime(h, m, s);
       form->PaintBoxSekundePaint();
-      const QRegion sent = window->pendingUpdate().translated(origin);
+      const QRegion sent = window->PendingUpdate().translated(origin);
       window->FlushPicture();
       const QImage after = window->RenderFrame();
       int outside = 0, changed = 0;

@@ -213,6 +213,7 @@ void QtDisplayWindow::Close() {
 void QtDisplayWindow::SetImageBounds(const plat::Rect& bounds) {
   const QImage& image = picture_.image();
   scaler_.SetSize(image.width(), image.height(), bounds.Width(), bounds.Height());
+  damage_.SetSize(bounds.Width(), bounds.Height());
   bild_->setGeometry(bounds.left, bounds.top, bounds.Width(), bounds.Height());
 }
 
@@ -262,20 +263,29 @@ void QtDisplayWindow::ShowFullScreen() {
 }
 
 void QtDisplayWindow::InvalidatePicture(const plat::Rect& area) {
-  const plat::Rect screen = scaler_.Footprint(area);
-  if (screen.Empty()) return;
-  pending_ += QRect(screen.left, screen.top, screen.Width(), screen.Height());
-  if (flushPosted_) return;
+  damage_.Add(scaler_.Footprint(area));
+  if (flushPosted_ || damage_.Empty()) return;
   flushPosted_ = true;
   QMetaObject::invokeMethod(form_.get(), [this] { FlushPicture(); }, Qt::QueuedConnection);
 }
 
+QRegion QtDisplayWindow::PendingUpdate() const {
+  const std::vector<plat::Rect> rects = damage_.Rects();
+  std::vector<QRect> banded;
+  banded.reserve(rects.size());
+  for (const plat::Rect& r : rects) banded.emplace_back(r.left, r.top, r.Width(), r.Height());
+  // Already in the order a region keeps: no unions to work out.
+  QRegion region;
+  region.setRects(banded.data(), static_cast<int>(banded.size()));
+  return region;
+}
+
 void QtDisplayWindow::FlushPicture() {
   flushPosted_ = false;
-  if (pending_.isEmpty()) return;
+  if (damage_.Empty()) return;
   ++repaintRequests_;
-  bild_->update(pending_);
-  pending_ = QRegion();
+  bild_->update(PendingUpdate());
+  damage_.Clear();
 }
 
 void QtDisplayWindow::DrawScaled(QPainter& painter, const QRect& area, QPoint offset) {
