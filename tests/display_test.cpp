@@ -204,6 +204,33 @@ TEST_F(Display, ALongCaptionLeavesTheLowerHandsWhole) {
   EXPECT_EQ(Pixel(111, 487 + 50), kRed);
 }
 
+// A refresh redraws only what moved; the picture must be what one refresh
+// on a fresh picture draws, whatever came before.
+TEST_F(Display, EachRefreshDrawsWhatAFreshOneDraws) {
+  const std::array<int, 3> times[] = {{10, 8, 30}, {10, 8, 31}, {10, 9, 0},  {10, 59, 59},
+                                      {11, 0, 0},  {11, 0, 0},  {23, 59, 59}, {0, 0, 0},
+                                      {6, 30, 45}, {10, 8, 30}};
+  for (const std::string caption : {"QZ0TRX", "QZ0TRX  73 de Hans Berlin"}) {
+    std::vector<QImage> incremental;
+    SetUp();
+    form->captionText = caption;
+    form->FormResize();
+    for (const auto& [h, m, s] : times) {
+      SetTime(h, m, s);
+      form->PaintBoxSekundePaint();
+      incremental.push_back(Picture());
+    }
+    for (std::size_t i = 0; i < incremental.size(); ++i) {
+      SetUp();
+      form->captionText = caption;
+      form->FormResize();
+      SetTime(times[i][0], times[i][1], times[i][2]);
+      form->PaintBoxSekundePaint();
+      EXPECT_EQ(Picture(), incremental[i]) << caption << " step " << i;
+    }
+  }
+}
+
 // Every screen pixel that a refresh changes lies in what it sends to the
 // screen, on a screen of the picture's size and on a scaled one.
 TEST_F(Display, WhatChangesOnScreenIsSent) {
