@@ -353,6 +353,44 @@ TEST_F(Display, RefreshesFollowTheTimerNotThePaints) {
   window->Close();
 }
 
+// Dots are drawn once and then copied: the copy must be what the painter
+// draws, on any background, wherever the dot lies.
+TEST(Canvas, ADotIsWhatThePainterDraws) {
+  QImage background(40, 30, QImage::Format_RGB32);
+  for (int y = 0; y < background.height(); ++y) {
+    for (int x = 0; x < background.width(); ++x) background.setPixel(x, y, qRgb(x * 6, y * 8, 90));
+  }
+  struct Case {
+    QRect box;
+    int penWidth;
+    plat::BrushStyle brush;
+  } cases[] = {{{10, 10, 4, 4}, 3, plat::BrushStyle::Solid}, {{10, 10, 4, 4}, 1, plat::BrushStyle::Solid},
+               {{5, 7, 9, 6}, 2, plat::BrushStyle::Clear},   {{-2, -1, 5, 5}, 3, plat::BrushStyle::Solid},
+               {{36, 26, 7, 7}, 1, plat::BrushStyle::Clear}};
+  for (const Case& c : cases) {
+    QtBitmap bitmap(background.copy());
+    QtCanvas& canvas = bitmap.canvas();
+    canvas.pen = {plat::PenStyle::Solid, c.penWidth, plat::clGray};
+    canvas.brush = {c.brush, plat::clYellow};
+    for (int twice = 0; twice < 2; ++twice) {
+      canvas.Ellipse(c.box.left(), c.box.top(), c.box.right() + 1, c.box.bottom() + 1);
+    }
+    canvas.Flush();
+    QImage reference = background.copy();
+    QPainter painter(&reference);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(QColor(128, 128, 128), c.penWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+    if (c.brush == plat::BrushStyle::Solid) {
+      painter.setBrush(QColor(255, 255, 0));
+    } else {
+      painter.setBrush(Qt::NoBrush);
+    }
+    painter.drawEllipse(c.box);
+    painter.end();
+    EXPECT_EQ(bitmap.image(), reference) << c.box.x() << "," << c.box.y() << " pen " << c.penWidth;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -1,7 +1,6 @@
 #include "scaler.h"
 
 #include <algorithm>
-#include <utility>
 
 // The same integer sums, two pixels at a time, where the processor has the
 // vector unit every x86-64 processor has.
@@ -123,16 +122,50 @@ PictureScaler::Taps PictureScaler::MakeTaps(int count, int pictureSize, int pict
   return taps;
 }
 
+PictureScaler::Readers PictureScaler::MakeReaders(const Taps& taps, int pictureSize) {
+  // A pixel reads first, and first + 1 only where that has weight; both
+  // grow with the pixel's position, so the readers of a column are one run.
+  Readers readers;
+  readers.begin.assign(static_cast<std::size_t>(pictureSize), 0);
+  readers.end.assign(static_cast<std::size_t>(pictureSize), 0);
+  std::vector<bool> seen(static_cast<std::size_t>(pictureSize), false);
+  const auto read = [&](std::int32_t column, int pixel) {
+    const auto c = static_cast<std::size_t>(column);
+    if (!seen[c]) readers.begin[c] = pixel;
+    seen[c] = true;
+    readers.end[c] = pixel + 1;
+  };
+  for (std::size_t i = 0; i < taps.size(); ++i) {
+    read(taps.first[i], static_cast<int>(i));
+    if (taps.weight[i] != 0) read(taps.first[i] + 1, static_cast<int>(i));
+  }
+  // A column nobody reads (shrinking) reads as an empty run where it lies.
+  int next = static_cast<int>(taps.size());
+  for (int c = pictureSize - 1; c >= 0; --c) {
+    const auto i = static_cast<std::size_t>(c);
+    if (seen[i]) {
+      next = readers.begin[i];
+    } else {
+      readers.begin[i] = readers.end[i] = next;
+    }
+  }
+  return readers;
+}
+
 void PictureScaler::SetSize(int pictureWidth, int pictureHeight, int boundsWidth, int boundsHeight) {
   pictureWidth_ = pictureWidth;
   pictureHeight_ = pictureHeight;
   if (pictureWidth <= 0 || pictureHeight <= 0 || boundsWidth <= 0 || boundsHeight <= 0) {
     columns_ = {};
     rows_ = {};
+    columnReaders_ = {};
+    rowReaders_ = {};
     return;
   }
   columns_ = MakeTaps(boundsWidth, pictureWidth, pictureWidth, boundsWidth);
   rows_ = MakeTaps(boundsHeight, pictureHeight, pictureWidth, boundsWidth);
+  columnReaders_ = MakeReaders(columns_, pictureWidth);
+  rowReaders_ = MakeReaders(rows_, pictureHeight);
   blended_.assign(static_cast<std::size_t>(pictureWidth) + 1, 0);
 }
 
@@ -170,29 +203,9 @@ void PictureScaler::Scale(const std::uint32_t* picture, std::ptrdiff_t pictureSt
 plat::Rect PictureScaler::Footprint(const plat::Rect& changed) const {
   const plat::Rect c = Cut(changed, pictureWidth_, pictureHeight_);
   if (c.Empty() || columns_.size() == 0) return {};
-  // A pixel reads first, and first + 1 only where that has weight; both
-  // grow with the pixel's position, so each axis gives one run of pixels.
-  const auto span = [](const Taps& taps, int lo, int hi) {
-    const auto count = static_cast<int>(taps.size());
-    int begin = 0;
-    for (int step = count; step > 0; step /= 2) {  // first pixel reading lo or later
-      while (begin + step <= count) {
-        const auto i = static_cast<std::size_t>(begin + step - 1);
-        const int last = taps.first[i] + (taps.weight[i] != 0 ? 1 : 0);
-        if (last >= lo) break;
-        begin += step;
-      }
-    }
-    int end = begin;
-    for (int step = count; step > 0; step /= 2) {  // first pixel reading only hi or later
-      while (end + step <= count && taps.first[static_cast<std::size_t>(end + step - 1)] < hi) {
-        end += step;
-      }
-    }
-    return std::pair{begin, end};
-  };
-  const auto [left, right] = span(columns_, c.left, c.right);
-  const auto [top, bottom] = span(rows_, c.top, c.bottom);
-  const plat::Rect r{left, top, right, bottom};
+  const plat::Rect r{columnReaders_.begin[static_cast<std::size_t>(c.left)],
+                     rowReaders_.begin[static_cast<std::size_t>(c.top)],
+                     columnReaders_.end[static_cast<std::size_t>(c.right - 1)],
+                     rowReaders_.end[static_cast<std::size_t>(c.bottom - 1)]};
   return r.Empty() ? plat::Rect{} : r;
 }

@@ -50,8 +50,16 @@ class PictureScaler {
   };
   static Taps MakeTaps(int count, int pictureSize, int pictureWidth, int boundsWidth);
 
+  // For each picture column (row): the first pixel of the bounds that reads
+  // it, and the one after the last.
+  struct Readers {
+    std::vector<std::int32_t> begin, end;
+  };
+  static Readers MakeReaders(const Taps& taps, int pictureSize);
+
   int pictureWidth_ = 0, pictureHeight_ = 0;
   Taps columns_, rows_;
+  Readers columnReaders_, rowReaders_;
   // One row of picture columns blended vertically, each colour in a 16-bit
   // lane of its own, with one column more for the far edge; reused.
   mutable std::vector<std::uint64_t> blended_;

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPaintEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
@@ -295,7 +296,35 @@ void QtDisplayWindow::DrawScaled(QPainter& painter, const QRect& area, QPoint of
   const std::ptrdiff_t stride = picture.bytesPerLine() / 4;
   const QRect cut = area & QRect(0, 0, scaler_.BoundsWidth(), scaler_.BoundsHeight());
   if (cut.isEmpty()) return;
-  // In bands of a few rows: a small buffer, reused, whatever the area.
+
+  // Where the painter draws into an image of 32-bit pixels one to one (a
+  // window's backing store, the snapshot's frame), the scaler writes into
+  // it directly.
+  QPaintEngine* engine = painter.paintEngine();
+  QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
+  const QTransform transform = painter.deviceTransform();
+  if (device && device->devType() == QInternal::Image &&
+      transform.type() <= QTransform::TxTranslate) {
+    auto* image = static_cast<QImage*>(device);
+    const QImage::Format format = image->format();
+    if ((format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
+         format == QImage::Format_ARGB32_Premultiplied) &&
+        image->devicePixelRatio() == 1.0) {
+      const QPoint shift = offset + QPoint(qRound(transform.dx()), qRound(transform.dy()));
+      const QRect target = cut.translated(shift) & image->rect();
+      if (target.isEmpty()) return;
+      const std::ptrdiff_t outStride = image->bytesPerLine() / 4;
+      auto* out = reinterpret_cast<std::uint32_t*>(image->bits()) + target.top() * outStride +
+                  target.left();
+      const QRect source = target.translated(-shift);
+      scaler_.Scale(pixels, stride,
+                    {source.left(), source.top(), source.right() + 1, source.bottom() + 1}, out,
+                    outStride);
+      return;
+    }
+  }
+
+  // Elsewhere in bands of a few rows: a small buffer, reused.
   constexpr int kBandPixels = 16384;
   const int rows = std::max(1, std::min(cut.height(), kBandPixels / cut.width()));
   band_.resize(static_cast<std::size_t>(cut.width()) * rows);
