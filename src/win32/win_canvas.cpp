@@ -183,7 +183,7 @@ void WinBitmap::SetSize(int width, int height) {
   info.bmiHeader.biWidth = width;
   info.bmiHeader.biHeight = -height;  // rows top to bottom
   info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 24;
+  info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
   HBITMAP dib = nullptr;
@@ -191,8 +191,7 @@ void WinBitmap::SetSize(int width, int height) {
     dib = CreateDIBSection(dc_.dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (!dib) return;
   }
-  const int stride = ((width * 3) + 3) & ~3;
-  if (bits) std::memset(bits, 0xFF, static_cast<std::size_t>(stride) * height);
+  if (bits) std::memset(bits, 0xFF, static_cast<std::size_t>(width) * height * 4);
   if (dib) {
     const HGDIOBJ previous = SelectObject(dc_.dc, dib);
     if (!original_) original_ = previous;  // the DC's own 1 x 1 bitmap
@@ -201,10 +200,9 @@ void WinBitmap::SetSize(int width, int height) {
   }
   if (dib_) DeleteObject(dib_);
   dib_ = dib;
-  bits_ = static_cast<std::uint8_t*>(bits);
+  bits_ = static_cast<std::uint32_t*>(bits);
   width_ = width;
   height_ = height;
-  stride_ = stride;
   info_ = info;
 }
 
@@ -226,8 +224,11 @@ bool WinBitmap::LoadBmp(std::span<const std::uint8_t> bmp) {
   if (width_ != width || height_ != height) return false;
   for (int y = 0; y < height; ++y) {
     const int stored = rawHeight > 0 ? height - 1 - y : y;  // positive height: bottom-up
-    std::memcpy(Row(y), bmp.data() + offset + rowBytes * static_cast<std::size_t>(stored),
-                static_cast<std::size_t>(width) * 3);
+    const std::uint8_t* from = bmp.data() + offset + rowBytes * static_cast<std::size_t>(stored);
+    std::uint32_t* to = Row(y);
+    for (int x = 0; x < width; ++x, from += 3) {
+      to[x] = std::uint32_t{from[0]} | std::uint32_t{from[1]} << 8 | std::uint32_t{from[2]} << 16;
+    }
   }
   return true;
 }

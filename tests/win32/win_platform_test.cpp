@@ -32,8 +32,9 @@ struct Pixel {
 
 Pixel At(WinBitmap& bitmap, int x, int y) {
   GdiFlush();
-  const std::uint8_t* p = bitmap.Row(y) + x * 3;
-  return {p[2], p[1], p[0]};
+  const std::uint32_t p = bitmap.Row(y)[x];
+  return {static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8),
+          static_cast<std::uint8_t>(p)};
 }
 
 constexpr Pixel kWhite{255, 255, 255}, kRed{255, 0, 0}, kGray{128, 128, 128};
@@ -402,16 +403,16 @@ TEST_F(DisplayTest, ARefreshDrawsHandsOnBothDialsAndNothingElse) {
   form_->FormResize();
   auto& picture = static_cast<WinBitmap&>(display_->Picture());
   GdiFlush();
-  const std::vector<std::uint8_t> before(picture.Row(0), picture.Row(0) + 2400 * 600);
+  const std::vector<std::uint32_t> before(picture.Row(0), picture.Row(0) + 800 * 600);
   form_->TimerUhrTimer();
   GdiFlush();
   int yellowLocal = 0, yellowUtc = 0, outside = 0;
   for (int y = 0; y < 600; ++y) {
     for (int x = 0; x < 800; ++x) {
-      const std::uint8_t* now = picture.Row(y) + x * 3;
-      const std::uint8_t* was = before.data() + y * 2400 + x * 3;
-      if (std::equal(now, now + 3, was)) continue;
-      const bool yellow = now[2] == 255 && now[1] == 255 && now[0] == 0;
+      const std::uint32_t now = picture.Row(y)[x] & 0xFFFFFF;
+      const std::uint32_t was = before[y * 800 + x] & 0xFFFFFF;
+      if (now == was) continue;
+      const bool yellow = now == 0xFFFF00;
       const bool inLocal = x >= 39 && x < 184 && y >= 415 && y < 560;
       const bool inUtc = x >= 39 && x < 184 && y >= 215 && y < 360;
       yellowLocal += yellow && inLocal;
