@@ -3,8 +3,8 @@
 # build, each on an X server of its own, measured from /proc over 30 s of
 # steady running (5 s to 35 s after start).
 #   bench/wine_cpu.sh [WIN_BUILD_DIR] [LINUX_BUILD_DIR]
-# Needs a Windows build with the comparison variants:
-#   cmake --build build-win --target clocksaver_scr clocksaver_fast_scaling clocksaver_repaint_all
+# Needs a Windows build with the comparison variant:
+#   cmake --build build-win --target clocksaver_scr clocksaver_repaint_all
 # Prints ms of CPU per second of wall time: the saver's own, wineserver's,
 # the X server's, their sum, and apart from it Wine's background services
 # of the prefix (explorer, services, winedevice...), which run with any
@@ -58,7 +58,10 @@ measure() {
     main=$(scr_pid "${pids[@]}")
     for p in "${pids[@]}"; do
       if [ "$p" = "$main" ]; then continue; fi
-      if [ "$(cat "/proc/$p/comm" 2>/dev/null)" = wineserver ]; then server+=("$p"); else others+=("$p"); fi
+      case $(cat "/proc/$p/comm" 2>/dev/null) in
+        wineserver*) server+=("$p") ;;
+        *) others+=("$p") ;;
+      esac
     done
   fi
   local p0 w0 s0 x0 t0 p1 w1 s1 x1 t1
@@ -85,11 +88,9 @@ run_scr() {
 
 printf "%-44s %8s %8s %8s %8s %9s\n" "1920x1080, ms CPU per s" saver server Xvfb sum services
 # shellcheck disable=SC2046
-measure "Wine: smooth, changed areas (as shipped)" wine $(run_scr "$win/src/win32/clocksaver.scr")
+measure "Wine: changed pixels only (as shipped)" wine $(run_scr "$win/src/win32/clocksaver.scr")
 # shellcheck disable=SC2046
-measure "Wine: fast filter, changed areas" wine $(run_scr "$win/src/win32/clocksaver_fast_scaling.scr")
-# shellcheck disable=SC2046
-measure "Wine: smooth, whole picture every refresh" wine $(run_scr "$win/src/win32/clocksaver_repaint_all.scr")
+measure "Wine: whole picture every refresh" wine $(run_scr "$win/src/win32/clocksaver_repaint_all.scr")
 if [ -x "$linux/src/qt/clocksaver" ]; then
   mkdir -p "$work/linux" && cp "$linux/src/qt/clocksaver" "$work/linux/"
   measure "Linux (Qt)" native "$work/linux/clocksaver" /S
