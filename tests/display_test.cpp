@@ -7,6 +7,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <array>
+#include <initializer_list>
 
 #include "OpDate.h"
 #include "geometry.h"
@@ -173,6 +175,73 @@ TEST_F(Display, CaptionsOfAnyLengthAreDrawn) {
     if (caption.empty()) {
       const QImage picture = Picture();
       EXPECT_EQ(picture.copy(0, 500, 800, 100), clean.copy(0, 500, 800, 100));
+    }
+  }
+}
+
+TEST_F(Display, ALongCaptionLeavesTheLowerHandsWhole) {
+  // The area under a caption this long reaches up into the lower dial; at
+  // 10:08:30 the second hand points down through it.
+  SetTime(10, 8, 30);
+  const auto lowerDial = [&](const std::string& caption) {
+    SetUp();
+    SetTime(10, 8, 30);
+    form->captionText = caption;
+    form->FormResize();
+    form->PaintBoxSekundePaint();
+    SetTime(10, 8, 31);
+    form->PaintBoxSekundePaint();
+    SetTime(10, 8, 30);
+    form->PaintBoxSekundePaint();
+    // Down to where the caption's letters begin.
+    const int textTop = 560 - window->Picture().GetCanvas().TextHeight("Q") / 2;
+    return Picture().copy(39, 415, 145, textTop - 415);
+  };
+  const QImage withShort = lowerDial("QZ0TRX");
+  const QImage withLong = lowerDial("QZ0TRX  73 de Hans Berlin");
+  EXPECT_LT(form->captionArea.top, 540);  // the case that matters
+  EXPECT_EQ(withLong, withShort);
+  EXPECT_EQ(Pixel(111, 487 + 50), kRed);
+}
+
+// Every screen pixel that a refresh changes lies in what it sends to the
+// screen, on a screen of the picture's size and on a scaled one.
+TEST_F(Display, WhatChangesOnScreenIsSent) {
+  for (const QSize screen : {QSize(800, 600), QSize(1920, 1080)}) {
+    SetUp();
+    window->SetScreenSize(screen);
+    form->FormResize();
+    const QPoint origin = window->bild().geometry().topLeft();
+    QImage before = window->RenderFrame();
+    int step = 0;
+    for (const auto [h, m, s] : std::initializer_list<std::array<int, 3>>{
+             {0, 0, 15}, {0, 0, 16}, {0, 0, 16}, {0, 0, 59}, {0, 1, 0}, {0, 59, 59},
+             {1, 0, 0}, {12, 30, 7}, {12, 30, 52}, {23, 59, 59}, {0, 0, 0}}) {
+      SetTime(h, m, s);
+      form->PaintBoxSekundePaint();
+      const QRegion sent = window->pendingUpdate().translated(origin);
+      window->FlushPicture();
+      const QImage after = window->RenderFrame();
+      int outside = 0, changed = 0;
+      for (int y = 0; y < after.height(); ++y) {
+        const auto* a = reinterpret_cast<const QRgb*>(before.constScanLine(y));
+        const auto* b = reinterpret_cast<const QRgb*>(after.constScanLine(y));
+        for (int x = 0; x < after.width(); ++x) {
+          if (a[x] == b[x]) continue;
+          ++changed;
+          if (!sent.contains(QPoint(x, y))) ++outside;
+        }
+      }
+      EXPECT_EQ(outside, 0) << screen.width() << " step " << step;
+      if (step > 0 && changed > 0) {
+        // Hands, not whole dials: far less than the two squares.
+        const double dials = 2.0 * 145 * 145 * screen.width() * screen.width() / (800.0 * 800);
+        int area = 0;
+        for (const QRect& r : sent) area += r.width() * r.height();
+        EXPECT_LT(area, dials / 3) << screen.width() << " step " << step;
+      }
+      before = after;
+      ++step;
     }
   }
 }

@@ -86,7 +86,8 @@ int main(int argc, char** argv) {
   form.FormResize();
   for (int i = 0; i < refreshes; ++i) form.TimerUhrTimer();
 
-  const QImage shot = display.form().grab().toImage().convertToFormat(QImage::Format_RGB32);
+  // The whole frame from the same scaler the display paints with.
+  const QImage shot = display.RenderFrame();
   if (!shot.save(QString::fromStdString(output), "PNG")) {
     std::fprintf(stderr, "clocksaver-snapshot: cannot write %s\n", output.c_str());
     return 1;

@@ -29,6 +29,8 @@ class WinDisplayWindow : public plat::DisplayWindow {
   plat::Bitmap& Picture() override { return picture_; }
   void SetImageBounds(const plat::Rect& bounds) override;
   plat::Rect ImageBounds() const override { return image_; }
+  // Still shown from the canvas's own reports (PictureChanged).
+  void InvalidatePicture(const plat::Rect& /*area*/) override {}
   void SetTimerEnabled(bool enabled) override;
   bool TimerEnabled() const override { return timerEnabled_; }
 
