@@ -86,6 +86,14 @@ run_scr() {
     wine "$work/scr/clocksaver.scr" /S
 }
 
+# The prefix is made once, before any measuring: its first start runs
+# processes of its own that would be counted.
+start_x
+bash "$here/../tools/wine-prefix.sh" "$work/prefix"
+WINEPREFIX=$work/prefix wineserver -k >/dev/null 2>&1 || true
+WINEPREFIX=$work/prefix wineserver -w >/dev/null 2>&1 || true
+stop_x
+
 printf "%-44s %8s %8s %8s %8s %9s\n" "1920x1080, ms CPU per s" saver server Xvfb sum services
 # shellcheck disable=SC2046
 measure "Wine: changed pixels only (as shipped)" wine $(run_scr "$win/src/win32/clocksaver.scr")

@@ -1,7 +1,6 @@
 #include "win_display.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -25,28 +24,28 @@ void RegisterClasses() {
   RegisterClassExW(&wc);  // the form's procedure is set per window
 }
 
-// Bounding box, within area, of the pixels that differ between two images
-// of the same layout; empty when none do.
-plat::Rect DifferingPixels(const WinBitmap& now, const std::vector<std::uint32_t>& before,
-                           const RECT& area) {
-  plat::Rect box{area.right, area.bottom, area.left, area.top};
-  const int stride = now.Stride();
-  for (int y = area.top; y < area.bottom; ++y) {
-    const std::uint32_t* a = now.Row(y) + area.left;
-    const std::uint32_t* b = before.data() + static_cast<std::size_t>(y) * stride + area.left;
-    const int count = area.right - area.left;
-    if (std::memcmp(a, b, static_cast<std::size_t>(count) * 4) == 0) continue;
-    box.top = std::min<int>(box.top, y);
-    box.bottom = y + 1;
-    int first = 0;
-    while (a[first] == b[first]) ++first;
-    int last = count - 1;
-    while (a[last] == b[last]) --last;
-    box.left = std::min<int>(box.left, area.left + first);
-    box.right = std::max<int>(box.right, area.left + last + 1);
+bool Touch(const plat::Rect& a, const plat::Rect& b) {
+  return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
+
+// Rectangles that overlap or touch become their bounding box: the boxes
+// along a hand that moved become one per dial, sent in one piece.
+void Merge(std::vector<plat::Rect>& areas) {
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (std::size_t i = 0; i < areas.size() && !merged; ++i) {
+      for (std::size_t j = i + 1; j < areas.size(); ++j) {
+        if (!Touch(areas[i], areas[j])) continue;
+        plat::Rect& a = areas[i];
+        const plat::Rect& b = areas[j];
+        a = {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+             std::max(a.bottom, b.bottom)};
+        areas.erase(areas.begin() + static_cast<std::ptrdiff_t>(j));
+        merged = true;
+        break;
+      }
+    }
   }
-  if (box.Empty()) return {};
-  return box;
 }
 
 }  // namespace
@@ -59,10 +58,7 @@ WinDisplayWindow::WinDisplayWindow(plat::DisplayEvents& events,
     PatBlt(picture_.dc(), 0, 0, 800, 600, BLACKNESS);
   }
   GdiFlush();
-  shown_.assign(picture_.Row(0), picture_.Row(0) + static_cast<std::size_t>(picture_.Stride()) *
-                                                       picture_.Height());
   screen_.SetLayout(image_, picture_.Width(), picture_.Height());
-  picture_.canvas().onChange = [this](const RECT& area) { PictureChanged(area); };
 
   RegisterClasses();
   hwnd_ = CreateWindowExW(WS_EX_TOPMOST, kFormClass, L"Hauptwin", WS_POPUP, 0, 0,
@@ -76,7 +72,6 @@ WinDisplayWindow::WinDisplayWindow(plat::DisplayEvents& events,
 }
 
 WinDisplayWindow::~WinDisplayWindow() {
-  picture_.canvas().onChange = nullptr;
   closing_ = true;
   for (HWND cover : covers_) DestroyWindow(cover);
   if (hwnd_) DestroyWindow(hwnd_);
@@ -145,12 +140,11 @@ void WinDisplayWindow::Show() {
   UpdateWindow(hwnd_);
 }
 
-void WinDisplayWindow::PictureChanged(const RECT& area) {
-  RECT clipped{std::max<LONG>(area.left, 0), std::max<LONG>(area.top, 0),
-               std::min<LONG>(area.right, picture_.Width()),
-               std::min<LONG>(area.bottom, picture_.Height())};
-  if (clipped.left >= clipped.right || clipped.top >= clipped.bottom) return;
-  pending_.push_back(clipped);
+void WinDisplayWindow::InvalidatePicture(const plat::Rect& area) {
+  const plat::Rect clipped{std::max(area.left, 0), std::max(area.top, 0),
+                           std::min(area.right, picture_.Width()),
+                           std::min(area.bottom, picture_.Height())};
+  if (!clipped.Empty()) pending_.push_back(clipped);
 }
 
 void WinDisplayWindow::SetImageBounds(const plat::Rect& bounds) {
@@ -160,25 +154,19 @@ void WinDisplayWindow::SetImageBounds(const plat::Rect& bounds) {
 
 void WinDisplayWindow::FlushPicture() {
   if (!hwnd_ || closing_ || pending_.empty()) return;
-  GdiFlush();
-  const int stride = picture_.Stride();
   // Only the screen pixels that read a changed picture pixel are computed
   // and sent; the scaler gives them exactly as in the whole frame, so the
   // screen stays the whole frame, without seams.
   std::vector<plat::Rect> screen;
-  for (const RECT& area : pending_) {
-    const plat::Rect changed = DifferingPixels(picture_, shown_, area);
-    if (changed.Empty()) continue;
-    for (int y = changed.top; y < changed.bottom; ++y) {
-      std::memcpy(shown_.data() + static_cast<std::size_t>(y) * stride + changed.left,
-                  picture_.Row(y) + changed.left,
-                  static_cast<std::size_t>(changed.Width()) * 4);
-    }
-    screen.push_back(screen_.Footprint(changed));
+  for (const plat::Rect& changed : pending_) {
+    const plat::Rect footprint = screen_.Footprint(changed);
+    if (!footprint.Empty()) screen.push_back(footprint);
   }
   pending_.clear();
   if (repaintAll_) screen.assign(1, image_);
+  Merge(screen);
   if (screen.empty()) return;
+  GdiFlush();
   HDC dc = GetDC(hwnd_);
   for (const plat::Rect& area : screen) screen_.Send(dc, picture_, area);
   ReleaseDC(hwnd_, dc);

@@ -29,8 +29,8 @@ class WinDisplayWindow : public plat::DisplayWindow {
   plat::Bitmap& Picture() override { return picture_; }
   void SetImageBounds(const plat::Rect& bounds) override;
   plat::Rect ImageBounds() const override { return image_; }
-  // Still shown from the canvas's own reports (PictureChanged).
-  void InvalidatePicture(const plat::Rect& /*area*/) override {}
+  // Kept until FlushPicture sends it.
+  void InvalidatePicture(const plat::Rect& area) override;
   void SetTimerEnabled(bool enabled) override;
   bool TimerEnabled() const override { return timerEnabled_; }
 
@@ -54,16 +54,14 @@ class WinDisplayWindow : public plat::DisplayWindow {
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
   void Paint();
-  void PictureChanged(const RECT& area);
   bool OverPicture(POINT client) const;
   void CoverOtherScreens();
 
   plat::DisplayEvents& events_;
   WinBitmap picture_;
-  // The picture as last sent to the screen, row for row like picture_.
-  std::vector<std::uint32_t> shown_;
   WinScreen screen_;
-  std::vector<RECT> pending_;
+  // Picture pixels changed since the last flush.
+  std::vector<plat::Rect> pending_;
   HWND hwnd_ = nullptr;
   std::vector<HWND> covers_;
   plat::Rect image_{0, 0, 800, 514};

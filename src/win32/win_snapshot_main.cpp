@@ -44,6 +44,7 @@ class SnapshotWindow : public plat::DisplayWindow {
   plat::Bitmap& Picture() override { return picture_; }
   void SetImageBounds(const plat::Rect& bounds) override { bounds_ = bounds; }
   plat::Rect ImageBounds() const override { return bounds_; }
+  void InvalidatePicture(const plat::Rect&) override {}  // the whole frame is computed at the end
   void SetTimerEnabled(bool) override {}
   bool TimerEnabled() const override { return true; }
 
