@@ -7,27 +7,18 @@
 // two dial squares and the caption's area, one a line.
 #include "win_api.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "OpDate.h"
 #include "hauptw.h"
+#include "snapshot_options.h"
 #include "win_platform.h"
 #include "win_screen.h"
 
 namespace {
-
-std::uint16_t fixedHour = 10, fixedMinute = 8, fixedSecond = 30;
-
-void FixedClock(std::uint16_t& h, std::uint16_t& m, std::uint16_t& s, std::uint16_t& ms) {
-  h = fixedHour;
-  m = fixedMinute;
-  s = fixedSecond;
-  ms = 0;
-}
 
 // The display form without a window: a screen of the size asked for.
 class SnapshotWindow : public plat::DisplayWindow {
@@ -111,13 +102,6 @@ bool WriteBmp(const std::string& path, const std::vector<std::uint32_t>& pixels,
   return static_cast<bool>(out);
 }
 
-int Usage() {
-  std::fprintf(stderr,
-               "usage: clocksaver-snapshot [--time HH:MM:SS] [--screen WxH] "
-               "[--settings FILE] [--refreshes N] [--areas] out.bmp\n");
-  return 2;
-}
-
 void PrintArea(const char* name, const plat::Rect& r) {
   std::printf("%s %d %d %d %d\n", name, r.left, r.top, r.right, r.bottom);
 }
@@ -125,56 +109,24 @@ void PrintArea(const char* name, const plat::Rect& r) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int width = 800, height = 600, refreshes = 1;
-  bool areas = false;
-  std::string settings, output;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    const bool hasValue = i + 1 < argc;
-    if (arg == "--time" && hasValue) {
-      unsigned h = 0, m = 0, s = 0;
-      if (std::sscanf(argv[++i], "%u:%u:%u", &h, &m, &s) != 3 || h > 23 || m > 59 || s > 59) {
-        return Usage();
-      }
-      fixedHour = static_cast<std::uint16_t>(h);
-      fixedMinute = static_cast<std::uint16_t>(m);
-      fixedSecond = static_cast<std::uint16_t>(s);
-    } else if (arg == "--screen" && hasValue) {
-      if (std::sscanf(argv[++i], "%dx%d", &width, &height) != 2 || width < 1 || height < 1) {
-        return Usage();
-      }
-    } else if (arg == "--settings" && hasValue) {
-      settings = argv[++i];
-    } else if (arg == "--refreshes" && hasValue) {
-      refreshes = std::atoi(argv[++i]);
-    } else if (arg == "--areas") {
-      areas = true;
-    } else if (!arg.empty() && arg[0] != '-' && output.empty()) {
-      output = arg;
-    } else {
-      return Usage();
-    }
-  }
-  if (output.empty() && !areas) return Usage();
-
-  SetClockSource(FixedClock);
-  // The settings file is lockFileName + ".ini"; without one, a name that can
-  // never exist keeps the defaults.
-  const std::string suffix = ".ini";
-  if (settings.size() > suffix.size() && settings.ends_with(suffix)) {
-    lockFileName = settings.substr(0, settings.size() - suffix.size());
-  } else if (settings.empty()) {
-    lockFileName = "NUL\\none";
-  } else {
-    std::fprintf(stderr, "clocksaver-snapshot: the settings file must end in .ini\n");
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  const auto areasFlag = std::find(arguments.begin(), arguments.end(), "--areas");
+  const bool areas = areasFlag != arguments.end();
+  if (areas) arguments.erase(areasFlag);
+  SnapshotOptions options;
+  std::string error;
+  if (!ParseSnapshotOptions(arguments, options, error) || (options.output.empty() && !areas)) {
+    std::fprintf(stderr, "%s [--areas]\n", error.empty() ? SnapshotUsage() : error.c_str());
     return 2;
   }
+  const int width = options.width, height = options.height;
+  ApplySnapshotOptions(options, "NUL\\none");
 
   SnapshotPlatform platform(width, height);
   THauptwin form(platform);
   SnapshotWindow& window = *platform.window();
   form.FormResize();
-  for (int i = 0; i < refreshes; ++i) form.TimerUhrTimer();
+  for (int i = 0; i < options.refreshes; ++i) form.TimerUhrTimer();
   GdiFlush();
 
   WinScreen screen;
@@ -187,11 +139,11 @@ int main(int argc, char** argv) {
     PrintArea("local", dial(form.localDialLeft, form.localDialTop));
     PrintArea("caption", screen.Footprint(form.captionArea));
   }
-  if (output.empty()) return 0;
+  if (options.output.empty()) return 0;
   std::vector<std::uint32_t> frame(static_cast<std::size_t>(width) * height);
   screen.Compute(window.picture(), {0, 0, width, height}, frame.data(), width);
-  if (!WriteBmp(output, frame, width, height)) {
-    std::fprintf(stderr, "clocksaver-snapshot: cannot write %s\n", output.c_str());
+  if (!WriteBmp(options.output, frame, width, height)) {
+    std::fprintf(stderr, "clocksaver-snapshot: cannot write %s\n", options.output.c_str());
     return 1;
   }
   return 0;
