@@ -3,8 +3,8 @@
 # build, each on an X server of its own, measured from /proc over 30 s of
 # steady running (5 s to 35 s after start).
 #   bench/wine_cpu.sh [WIN_BUILD_DIR] [LINUX_BUILD_DIR]
-# Needs a Windows build with the comparison variant:
-#   cmake --build build-win --target clocksaver_scr clocksaver_repaint_all
+# Needs a Windows build with the comparison variant and the floor:
+#   cmake --build build-win --target clocksaver_scr clocksaver_repaint_all wine_floor
 # Prints ms of CPU per second of wall time: the saver's own, wineserver's,
 # the X server's, their sum, and apart from it Wine's background services
 # of the prefix (explorer, services, winedevice...), which run with any
@@ -36,11 +36,11 @@ prefix_pids() {
   done
 }
 sum_ns() { local s=0 p; for p in "$@"; do s=$((s + $(cpu_ns "$p"))); done; echo "$s"; }
-# The Windows program itself among them.
+# The Windows program itself among them (run_scr names its copy so).
 scr_pid() {
   local p
   for p in "$@"; do
-    grep -qa 'clocksaver[^/\\]*\.scr' "/proc/$p/cmdline" 2>/dev/null && { echo "$p"; return; }
+    grep -qa 'measured\.exe' "/proc/$p/cmdline" 2>/dev/null && { echo "$p"; return; }
   done
 }
 
@@ -81,9 +81,9 @@ measure() {
 
 run_scr() {
   mkdir -p "$work/scr"
-  cp "$1" "$work/scr/clocksaver.scr"
+  cp "$1" "$work/scr/measured.exe"
   echo env WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml,winedbg.exe=" \
-    wine "$work/scr/clocksaver.scr" /S
+    wine "$work/scr/measured.exe" /S
 }
 
 # The prefix is made once, before any measuring: its first start runs
@@ -99,6 +99,9 @@ printf "%-44s %8s %8s %8s %8s %9s\n" "1920x1080, ms CPU per s" saver server Xvfb
 measure "Wine: changed pixels only (as shipped)" wine $(run_scr "$win/src/win32/clocksaver.scr")
 # shellcheck disable=SC2046
 measure "Wine: whole picture every refresh" wine $(run_scr "$win/src/win32/clocksaver_repaint_all.scr")
+# shellcheck disable=SC2046
+measure "Wine: a window with the timer, drawing nothing" wine $(run_scr "$win/src/win32/wine_floor.exe")
+measure "Wine: the prefix alone, no program" wine sleep $((to + 2))
 if [ -x "$linux/src/qt/clocksaver" ]; then
   mkdir -p "$work/linux" && cp "$linux/src/qt/clocksaver" "$work/linux/"
   measure "Linux (Qt)" native "$work/linux/clocksaver" /S
