@@ -7,6 +7,7 @@ packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-qpa-plugins libgl-dev libxcb1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libpixman-1-dev  # bench/scaler_bench only: the scaler against pixman
   fonts-dejavu-core
   xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick faketime
   clang libclang-rt-14-dev

@@ -164,41 +164,29 @@ void CoverLine(int x0, int y0, int x1, int y1, int penWidth, Report report) {
 
 }  // namespace
 
-void THauptwin::InvalidateHands(std::int32_t left, std::int32_t top, const Hands& was,
-                                const Hands& is) {
-  // Whatever lies over or under a hand that stays put is drawn the same
-  // again; only the pixels of hands that moved, where they were and where
-  // they are, can change.
+void THauptwin::MovedHands(std::int32_t left, std::int32_t top, const Hands& was,
+                           const Hands& is, Moved& moved) const {
   const std::int32_t r = dialWidth / 2;
   const int cx = left + r, cy = top + r;
-  const auto invalidate = [this](const plat::Rect& area) { window_->InvalidatePicture(area); };
   const auto hand = [&](geometry::Offset a, geometry::Offset b, int penWidth) {
     if (a == b) return;
-    CoverLine(cx, cy, cx + a.dx, cy + a.dy, penWidth, invalidate);
-    CoverLine(cx, cy, cx + b.dx, cy + b.dy, penWidth, invalidate);
+    CoverLine(cx, cy, cx + a.dx, cy + a.dy, penWidth, [&](const plat::Rect& p) { moved.gone.push_back(p); });
+    CoverLine(cx, cy, cx + b.dx, cy + b.dy, penWidth, [&](const plat::Rect& p) { moved.come.push_back(p); });
   };
   hand(was.second, is.second, 1);
   hand(was.minute, is.minute, 2);
   hand(was.hour, is.hour, 3);
 }
 
-void THauptwin::InvalidateChanges(const Shown* was, const Shown& is) {
-  if (!was) {
-    // The first drawing: everything it touched.
-    window_->InvalidatePicture({localDialLeft, localDialTop, localDialLeft + dialWidth,
-                                localDialTop + dialHeight});
-    window_->InvalidatePicture({utcDialLeft, utcDialTop, utcDialLeft + dialWidth,
-                                utcDialTop + dialHeight});
-    window_->InvalidatePicture(captionArea);
-    window_->InvalidatePicture(is.captionBox);
-    return;
-  }
-  InvalidateHands(localDialLeft, localDialTop, was->localHands, is.localHands);
-  InvalidateHands(utcDialLeft, utcDialTop, was->utcHands, is.utcHands);
-  if (was->caption != is.caption) {
-    window_->InvalidatePicture(captionArea);
-    window_->InvalidatePicture(was->captionBox);
-    window_->InvalidatePicture(is.captionBox);
+void THauptwin::Restore(plat::Canvas& canvas, plat::Bitmap& background, const plat::Rect& square,
+                        const std::vector<plat::Rect>& parts) {
+  for (const plat::Rect& part : parts) {
+    const plat::Rect r{std::max(part.left, square.left), std::max(part.top, square.top),
+                       std::min(part.right, square.right), std::min(part.bottom, square.bottom)};
+    if (r.Empty()) continue;
+    canvas.CopyRect(r, background.GetCanvas(),
+                    {r.left - square.left, r.top - square.top, r.right - square.left,
+                     r.bottom - square.top});
   }
 }
 
@@ -218,16 +206,43 @@ void THauptwin::PaintBoxSekundePaint() {
   }
   now.localHands = HandsAt(now.local);
   now.utcHands = HandsAt(now.utc);
+  const plat::Rect localSquare{localDialLeft, localDialTop, localDialLeft + dialWidth,
+                               localDialTop + dialHeight};
+  const plat::Rect utcSquare{utcDialLeft, utcDialTop, utcDialLeft + dialWidth,
+                             utcDialTop + dialHeight};
+
+  // Lines and dots are drawn without antialiasing, so drawing them again
+  // where they are gives the same pixels: of the dials, only where moved
+  // hands were needs its clean pixels back. The caption's letters are
+  // blended and must be drawn on clean pixels, so its area is restored and
+  // drawn again only when something under it changed.
+  const bool first = !shown_;
+  Moved local, utc;
+  if (!first) {
+    MovedHands(localDialLeft, localDialTop, shown_->localHands, now.localHands, local);
+    MovedHands(utcDialLeft, utcDialTop, shown_->utcHands, now.utcHands, utc);
+  }
+  const bool captionChanged = first || shown_->caption != now.caption;
+  const auto under = [this](const std::vector<plat::Rect>& parts) {
+    return std::any_of(parts.begin(), parts.end(), [this](const plat::Rect& p) {
+      return p.left < captionArea.right && captionArea.left < p.right &&
+             p.top < captionArea.bottom && captionArea.top < p.bottom;
+    });
+  };
+  const bool drawCaption = captionChanged || under(local.gone) || under(local.come) ||
+                           under(utc.gone) || under(utc.come);
 
   // Everything that is restored first, then the hands, then the caption: a
   // long caption's area reaches into the lower dial, and restoring it later
   // would wipe the hands there.
-  const plat::Rect source{0, 0, dialWidth, dialHeight};
-  canvas.CopyRect({localDialLeft, localDialTop, localDialLeft + dialWidth, localDialTop + dialHeight},
-                  localBackground->GetCanvas(), source);
-  canvas.CopyRect({utcDialLeft, utcDialTop, utcDialLeft + dialWidth, utcDialTop + dialHeight},
-                  utcBackground->GetCanvas(), source);
-  if (!captionArea.Empty()) {
+  if (first) {
+    Restore(canvas, *localBackground, localSquare, {localSquare});
+    Restore(canvas, *utcBackground, utcSquare, {utcSquare});
+  } else {
+    Restore(canvas, *localBackground, localSquare, local.gone);
+    Restore(canvas, *utcBackground, utcSquare, utc.gone);
+  }
+  if (drawCaption && !captionArea.Empty()) {
     canvas.CopyRect(captionArea, captionBackground->GetCanvas(),
                     {0, 0, captionArea.Width(), captionArea.Height()});
   }
@@ -237,9 +252,21 @@ void THauptwin::PaintBoxSekundePaint() {
   DrawClock(canvas, localDialLeft, localDialTop, now.localHands);
   canvas.pen = {plat::PenStyle::Solid, 1, plat::clRed};
   DrawClock(canvas, utcDialLeft, utcDialTop, now.utcHands);
+  now.captionBox = drawCaption ? DrawCaption(canvas, now.caption) : shown_->captionBox;
 
-  now.captionBox = DrawCaption(canvas, now.caption);
-  InvalidateChanges(shown_ ? &*shown_ : nullptr, now);
+  // What changed, for the screen.
+  const auto invalidate = [this](const std::vector<plat::Rect>& parts) {
+    for (const plat::Rect& p : parts) window_->InvalidatePicture(p);
+  };
+  if (first) invalidate({localSquare, utcSquare});
+  for (const Moved* m : {&local, &utc}) {
+    invalidate(m->gone);
+    invalidate(m->come);
+  }
+  if (captionChanged) {
+    invalidate({captionArea, now.captionBox});
+    if (!first) window_->InvalidatePicture(shown_->captionBox);
+  }
   shown_ = std::move(now);
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "geometry.h"
 #include "platform.h"
@@ -67,8 +68,15 @@ class THauptwin : public plat::DisplayEvents {
   Hands HandsAt(std::int32_t daySeconds) const;
   void DrawClock(plat::Canvas& canvas, std::int32_t left, std::int32_t top, const Hands& hands);
   plat::Rect DrawCaption(plat::Canvas& canvas, const std::string& text);
-  void InvalidateHands(std::int32_t left, std::int32_t top, const Hands& was, const Hands& is);
-  void InvalidateChanges(const Shown* was, const Shown& is);
+  // Where the hands that moved between two drawings were and are.
+  struct Moved {
+    std::vector<plat::Rect> gone, come;
+  };
+  void MovedHands(std::int32_t left, std::int32_t top, const Hands& was, const Hands& is,
+                  Moved& moved) const;
+  // Copies the parts of a dial's square back from its clean copy.
+  void Restore(plat::Canvas& canvas, plat::Bitmap& background, const plat::Rect& square,
+               const std::vector<plat::Rect>& parts);
   void SaveBackground(plat::Bitmap& background, const plat::Rect& area);
 
   plat::Platform& platform_;

@@ -37,18 +37,30 @@ class PictureScaler {
   plat::Rect Footprint(const plat::Rect& changed) const;
 
  private:
-  // Where one pixel of the bounds reads the picture along one axis: first,
-  // first + 1 (or first again at the far edge), and the second's weight in
-  // 1/256.
-  struct Tap {
-    std::int32_t first = 0;
-    std::int32_t second = 0;
-    std::uint32_t weight = 0;
+  // Where one pixel of the bounds reads the picture along one axis: first
+  // and first + 1, the second with weight/256 (at the far edge the weight
+  // is 0, and first + 1 reads a copy of first).
+  struct Taps {
+    std::vector<std::int32_t> first;
+    std::vector<std::uint32_t> weight;
+    // 256 - weight four times, then weight four times: one per colour lane
+    // of the two pixels a blend reads.
+    std::vector<std::uint16_t> lanes;
+    std::size_t size() const { return first.size(); }
   };
-  static std::vector<Tap> Taps(int count, int pictureSize, int pictureWidth, int boundsWidth);
+  static Taps MakeTaps(int count, int pictureSize, int pictureWidth, int boundsWidth);
+
+  // For each picture column (row): the first pixel of the bounds that reads
+  // it, and the one after the last.
+  struct Readers {
+    std::vector<std::int32_t> begin, end;
+  };
+  static Readers MakeReaders(const Taps& taps, int pictureSize);
 
   int pictureWidth_ = 0, pictureHeight_ = 0;
-  std::vector<Tap> columns_, rows_;
-  // One row of picture columns blended vertically; reused between calls.
-  mutable std::vector<std::uint32_t> blended_;
+  Taps columns_, rows_;
+  Readers columnReaders_, rowReaders_;
+  // One row of picture columns blended vertically, each colour in a 16-bit
+  // lane of its own, with one column more for the far edge; reused.
+  mutable std::vector<std::uint64_t> blended_;
 };

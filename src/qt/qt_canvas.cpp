@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QHash>
 #include <QString>
+#include <algorithm>
 #include <cstring>
 
 #include "cp1252.h"
@@ -123,13 +124,35 @@ void QtCanvas::LineTo(int x, int y) {
 }
 
 void QtCanvas::Ellipse(int x1, int y1, int x2, int y2) {
-  QPainter& painter = Painter();
-  UsePen(painter);
-  UseBrush(painter);
   const QRect box = QRect(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1)).normalized();
-  painter.drawEllipse(box);
-  const int reach = pen.width / 2 + 1;
-  Changed(box.adjusted(-reach, -reach, reach, reach));
+  // Outlines reach half the pen's width past the box; a little more room.
+  const int reach = pen.width / 2 + 2;
+  const QRect area = box.adjusted(-reach, -reach, reach, reach);
+  // The same dots come at every refresh, and stroking a thick outline is
+  // dear: each is drawn once onto clear pixels, then copied. Without
+  // antialiasing every pixel is either the pen's, the brush's or untouched,
+  // so the copy gives the very pixels drawing it would.
+  const auto same = [&](const DrawnEllipse& e) {
+    return e.box == box && e.pen.style == pen.style && e.pen.width == pen.width &&
+           e.pen.color == pen.color && e.brush.style == brush.style && e.brush.color == brush.color;
+  };
+  auto drawn = std::find_if(ellipses_.begin(), ellipses_.end(), same);
+  if (drawn == ellipses_.end()) {
+    if (ellipses_.size() >= 8) ellipses_.clear();
+    DrawnEllipse e{box, pen, brush, QImage(area.size(), QImage::Format_ARGB32_Premultiplied)};
+    e.pixels.fill(Qt::transparent);
+    QPainter p(&e.pixels);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.translate(-area.topLeft());
+    UsePen(p);
+    UseBrush(p);
+    p.drawEllipse(box);
+    p.end();
+    ellipses_.push_back(std::move(e));
+    drawn = ellipses_.end() - 1;
+  }
+  Painter().drawImage(area.topLeft(), drawn->pixels);
+  Changed(area);
 }
 
 void QtCanvas::TextOut(int x, int y, std::string_view text) {

@@ -9,6 +9,7 @@
 #include <QStaticText>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "platform.h"
 
@@ -58,6 +59,13 @@ class QtCanvas : public plat::Canvas {
   QFont qfont_;
   std::optional<QFontMetrics> metrics_;
   std::optional<ShapedText> shaped_;
+  struct DrawnEllipse {
+    QRect box;
+    plat::Pen pen;
+    plat::Brush brush;
+    QImage pixels;  // what drawing it sets, over clear pixels
+  };
+  std::vector<DrawnEllipse> ellipses_;
 };
 
 class QtBitmap : public plat::Bitmap {

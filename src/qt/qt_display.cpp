@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPaintEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
@@ -213,6 +214,7 @@ void QtDisplayWindow::Close() {
 void QtDisplayWindow::SetImageBounds(const plat::Rect& bounds) {
   const QImage& image = picture_.image();
   scaler_.SetSize(image.width(), image.height(), bounds.Width(), bounds.Height());
+  damage_.SetSize(bounds.Width(), bounds.Height());
   bild_->setGeometry(bounds.left, bounds.top, bounds.Width(), bounds.Height());
 }
 
@@ -262,20 +264,29 @@ void QtDisplayWindow::ShowFullScreen() {
 }
 
 void QtDisplayWindow::InvalidatePicture(const plat::Rect& area) {
-  const plat::Rect screen = scaler_.Footprint(area);
-  if (screen.Empty()) return;
-  pending_ += QRect(screen.left, screen.top, screen.Width(), screen.Height());
-  if (flushPosted_) return;
+  damage_.Add(scaler_.Footprint(area));
+  if (flushPosted_ || damage_.Empty()) return;
   flushPosted_ = true;
   QMetaObject::invokeMethod(form_.get(), [this] { FlushPicture(); }, Qt::QueuedConnection);
 }
 
+QRegion QtDisplayWindow::PendingUpdate() const {
+  const std::vector<plat::Rect> rects = damage_.Rects();
+  std::vector<QRect> banded;
+  banded.reserve(rects.size());
+  for (const plat::Rect& r : rects) banded.emplace_back(r.left, r.top, r.Width(), r.Height());
+  // Already in the order a region keeps: no unions to work out.
+  QRegion region;
+  region.setRects(banded.data(), static_cast<int>(banded.size()));
+  return region;
+}
+
 void QtDisplayWindow::FlushPicture() {
   flushPosted_ = false;
-  if (pending_.isEmpty()) return;
+  if (damage_.Empty()) return;
   ++repaintRequests_;
-  bild_->update(pending_);
-  pending_ = QRegion();
+  bild_->update(PendingUpdate());
+  damage_.Clear();
 }
 
 void QtDisplayWindow::DrawScaled(QPainter& painter, const QRect& area, QPoint offset) {
@@ -285,7 +296,35 @@ void QtDisplayWindow::DrawScaled(QPainter& painter, const QRect& area, QPoint of
   const std::ptrdiff_t stride = picture.bytesPerLine() / 4;
   const QRect cut = area & QRect(0, 0, scaler_.BoundsWidth(), scaler_.BoundsHeight());
   if (cut.isEmpty()) return;
-  // In bands of a few rows: a small buffer, reused, whatever the area.
+
+  // Where the painter draws into an image of 32-bit pixels one to one (a
+  // window's backing store, the snapshot's frame), the scaler writes into
+  // it directly.
+  QPaintEngine* engine = painter.paintEngine();
+  QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
+  const QTransform transform = painter.deviceTransform();
+  if (device && device->devType() == QInternal::Image &&
+      transform.type() <= QTransform::TxTranslate) {
+    auto* image = static_cast<QImage*>(device);
+    const QImage::Format format = image->format();
+    if ((format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
+         format == QImage::Format_ARGB32_Premultiplied) &&
+        image->devicePixelRatio() == 1.0) {
+      const QPoint shift = offset + QPoint(qRound(transform.dx()), qRound(transform.dy()));
+      const QRect target = cut.translated(shift) & image->rect();
+      if (target.isEmpty()) return;
+      const std::ptrdiff_t outStride = image->bytesPerLine() / 4;
+      auto* out = reinterpret_cast<std::uint32_t*>(image->bits()) + target.top() * outStride +
+                  target.left();
+      const QRect source = target.translated(-shift);
+      scaler_.Scale(pixels, stride,
+                    {source.left(), source.top(), source.right() + 1, source.bottom() + 1}, out,
+                    outStride);
+      return;
+    }
+  }
+
+  // Elsewhere in bands of a few rows: a small buffer, reused.
   constexpr int kBandPixels = 16384;
   const int rows = std::max(1, std::min(cut.height(), kBandPixels / cut.width()));
   band_.resize(static_cast<std::size_t>(cut.width()) * rows);

@@ -13,6 +13,7 @@
 
 #include "platform.h"
 #include "qt_canvas.h"
+#include "damage.h"
 #include "scaler.h"
 
 class QtDisplayWindow;
@@ -101,7 +102,7 @@ class QtDisplayWindow : public plat::DisplayWindow {
   QImage& pictureImage() { return picture_.image(); }
   const PictureScaler& scaler() const { return scaler_; }
   // What the next flush sends, in `bild`'s pixels.
-  const QRegion& pendingUpdate() const { return pending_; }
+  QRegion PendingUpdate() const;
   // Updates sent to the screen since creation (for tests and benchmarks).
   int repaintRequests() const { return repaintRequests_; }
 
@@ -110,7 +111,7 @@ class QtDisplayWindow : public plat::DisplayWindow {
   QtBitmap picture_;
   PictureScaler scaler_;
   std::vector<std::uint32_t> band_;  // scaled pixels on their way to the surface
-  QRegion pending_;  // `bild`'s pixels to bring up to date at the next flush
+  DamageBands damage_;  // `bild`'s pixels to bring up to date at the next flush
   bool flushPosted_ = false;
   int repaintRequests_ = 0;
   std::unique_ptr<FormWidget> form_;
