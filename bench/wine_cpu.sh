@@ -42,6 +42,7 @@ scr_pid() {
   for p in "$@"; do
     grep -qa 'measured\.exe' "/proc/$p/cmdline" 2>/dev/null && { echo "$p"; return; }
   done
+  return 0  # none: the prefix alone
 }
 
 # measure NAME wine|native COMMAND...
