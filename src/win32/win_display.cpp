@@ -157,13 +157,21 @@ void WinDisplayWindow::FlushPicture() {
   // Only the screen pixels that read a changed picture pixel are computed
   // and sent; the scaler gives them exactly as in the whole frame, so the
   // screen stays the whole frame, without seams.
+  RECT client{};
+  GetClientRect(hwnd_, &client);
+  // What lies outside the window (a picture taller than the screen) is
+  // never computed.
+  const auto visible = [&](const plat::Rect& r) {
+    return plat::Rect{std::max<int>(r.left, client.left), std::max<int>(r.top, client.top),
+                      std::min<int>(r.right, client.right), std::min<int>(r.bottom, client.bottom)};
+  };
   std::vector<plat::Rect> screen;
   for (const plat::Rect& changed : pending_) {
-    const plat::Rect footprint = screen_.Footprint(changed);
+    const plat::Rect footprint = visible(screen_.Footprint(changed));
     if (!footprint.Empty()) screen.push_back(footprint);
   }
   pending_.clear();
-  if (repaintAll_) screen.assign(1, image_);
+  if (repaintAll_) screen.assign(1, visible(image_));
   Merge(screen);
   if (screen.empty()) return;
   GdiFlush();
