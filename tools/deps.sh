@@ -7,11 +7,16 @@ packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-qpa-plugins libgl-dev libxcb1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libpixman-1-dev  # bench/scaler_bench only: the scaler against pixman
+  # bench/scaler_bench only: our scaler against pixman's
+  libpixman-1-dev
   fonts-dejavu-core
   xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick faketime
   clang libclang-rt-14-dev
   python3
+  # the Debian package and its test: building, checking, XScreenSaver
+  dpkg-dev file lintian xscreensaver strace
+  # the display under a Wayland compositor
+  qt6-wayland weston
 )
 if [ "$#" -gt 0 ]; then packages+=("$@"); fi
 

@@ -30,8 +30,6 @@ QString ResolveFamily(const std::string& name) {
   return family;
 }
 
-QRect Normalised(QPoint a, QPoint b) { return QRect(a, b).normalized(); }
-
 }  // namespace
 
 QFont ToQFont(const plat::Font& font) {
@@ -70,7 +68,6 @@ const QtCanvas::ShapedText& QtCanvas::Shaped(std::string_view text) {
     shaped.bytes = std::string(text);
     shaped.text = ToQString(text);
     shaped.width = metrics.horizontalAdvance(shaped.text);
-    shaped.inked = metrics.boundingRect(shaped.text).translated(0, metrics.ascent());
     shaped.layout = QStaticText(shaped.text);
     shaped.layout.setTextFormat(Qt::PlainText);
     shaped.layout.prepare(QTransform(), qfont_);
@@ -86,10 +83,6 @@ const QFontMetrics& QtCanvas::Metrics() {
 
 void QtCanvas::Flush() {
   if (painter_) painter_.reset();
-}
-
-void QtCanvas::Changed(const QRect& area) {
-  if (onChange) onChange(area.intersected(image_.rect()));
 }
 
 void QtCanvas::UsePen(QPainter& painter) const {
@@ -118,8 +111,6 @@ void QtCanvas::LineTo(int x, int y) {
   QPainter& painter = Painter();
   UsePen(painter);
   painter.drawLine(position_, to);
-  const int reach = pen.width / 2 + 1;
-  Changed(Normalised(position_, to).adjusted(-reach, -reach, reach, reach));
   position_ = to;
 }
 
@@ -152,7 +143,6 @@ void QtCanvas::Ellipse(int x1, int y1, int x2, int y2) {
     drawn = ellipses_.end() - 1;
   }
   Painter().drawImage(area.topLeft(), drawn->pixels);
-  Changed(area);
 }
 
 void QtCanvas::TextOut(int x, int y, std::string_view text) {
@@ -165,8 +155,6 @@ void QtCanvas::TextOut(int x, int y, std::string_view text) {
   if (brush.style == plat::BrushStyle::Solid) painter.fillRect(box, ToQColor(brush.color));
   painter.setPen(ToQColor(font.color));
   painter.drawStaticText(QPoint(x, y), shaped.layout);
-  // Antialiased glyphs may reach a pixel or two past their advance box.
-  Changed(box.united(shaped.inked.translated(x, y)).adjusted(-2, -2, 2, 2));
 }
 
 int QtCanvas::TextWidth(std::string_view text) { return Shaped(text).width; }
@@ -196,7 +184,6 @@ void QtCanvas::CopyRect(const plat::Rect& dest, plat::Canvas& source, const plat
     painter.drawImage(target, from.image_, origin);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
   }
-  Changed(target);
 }
 
 void QtBitmap::SetSize(int width, int height) {

@@ -7,7 +7,6 @@
 #include <QPainter>
 #include <QRect>
 #include <QStaticText>
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -30,9 +29,6 @@ class QtCanvas : public plat::Canvas {
   void Flush();
   QImage& image() { return image_; }
 
-  // Called with the picture-pixel area each drawing call may have changed.
-  std::function<void(const QRect&)> onChange;
-
  private:
   QPainter& Painter();
   // The font and its metrics for the canvas font, made again only when the
@@ -44,11 +40,9 @@ class QtCanvas : public plat::Canvas {
     std::string bytes;
     QString text;
     int width = 0;
-    QRect inked;  // the glyphs' own bounds, from the top-left corner
     QStaticText layout;
   };
   const ShapedText& Shaped(std::string_view text);
-  void Changed(const QRect& area);
   void UsePen(QPainter& painter) const;
   void UseBrush(QPainter& painter) const;
 
