@@ -4,7 +4,6 @@
 #include "win_api.h"
 
 #include <cstdint>
-#include <functional>
 #include <span>
 
 #include "platform.h"
@@ -28,15 +27,10 @@ class WinCanvas : public plat::Canvas {
 
   HDC dc() const { return dc_; }
 
-  // Called with the area (in the bitmap's pixels) that a drawing call may
-  // have changed.
-  std::function<void(const RECT&)> onChange;
-
  private:
   void UsePen();
   void UseBrush();
   void UseFont();
-  void Changed(RECT area) const;
 
   HDC dc_;
   POINT position_{0, 0};

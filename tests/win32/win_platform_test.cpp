@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -320,35 +321,6 @@ TEST(Canvas, CharacterTwoHundredSixteenIsTheSlashedZeroWhateverTheCodePage) {
   EXPECT_EQ(differing, 0);
 }
 
-TEST(Canvas, EveryChangedPixelLiesInAReportedArea) {
-  WinBitmap bitmap, clean;
-  bitmap.SetSize(200, 120);
-  clean.SetSize(200, 120);
-  std::vector<RECT> reported;
-  bitmap.canvas().onChange = [&](const RECT& r) { reported.push_back(r); };
-  plat::Canvas& canvas = bitmap.GetCanvas();
-  canvas.pen = {plat::PenStyle::Solid, 3, plat::clRed};
-  canvas.MoveTo(20, 20);
-  canvas.LineTo(70, 90);
-  canvas.brush = {plat::BrushStyle::Solid, plat::clGray};
-  canvas.Ellipse(100, 10, 104, 14);
-  canvas.font = {"Verdana", false, 40, plat::clBlack};
-  canvas.brush.style = plat::BrushStyle::Clear;
-  canvas.TextOut(90, 40, "QZ\xd8");
-  GdiFlush();
-  int changed = 0;
-  for (int y = 0; y < 120; ++y) {
-    for (int x = 0; x < 200; ++x) {
-      if (At(bitmap, x, y) == At(clean, x, y)) continue;
-      ++changed;
-      const bool covered = std::any_of(reported.begin(), reported.end(), [&](const RECT& r) {
-        return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
-      });
-      EXPECT_TRUE(covered) << x << "," << y;
-    }
-  }
-  EXPECT_GT(changed, 100);
-}
 
 // --- the picture -------------------------------------------------------------
 
@@ -516,6 +488,92 @@ TEST_F(DisplayTest, ARefreshWithinTheSameSecondSendsNothingToTheScreen) {
     }
   }
   FAIL() << "no two refreshes within one second";
+}
+
+// The refresh says which picture pixels it changed, and only those reach
+// the screen: GDI's lines, dots and glyphs must all lie inside what it says.
+namespace {
+std::uint16_t clockHour = 0, clockMinute = 0, clockSecond = 0;
+void SteppedClock(std::uint16_t& h, std::uint16_t& m, std::uint16_t& s, std::uint16_t& ms) {
+  h = clockHour;
+  m = clockMinute;
+  s = clockSecond;
+  ms = 0;
+}
+
+class RecordingDisplay : public WinDisplayWindow {
+ public:
+  using WinDisplayWindow::WinDisplayWindow;
+  void InvalidatePicture(const plat::Rect& area) override {
+    reported.push_back(area);
+    WinDisplayWindow::InvalidatePicture(area);
+  }
+  std::vector<plat::Rect> reported;
+};
+
+class RecordingPlatform : public WinPlatform {
+ public:
+  std::unique_ptr<plat::DisplayWindow> CreateDisplayWindow(plat::DisplayEvents& events,
+                                                           std::span<const std::uint8_t> picture,
+                                                           int interval) override {
+    auto window = std::make_unique<RecordingDisplay>(events, picture, interval);
+    display = window.get();
+    return window;
+  }
+  RecordingDisplay* display = nullptr;
+};
+}  // namespace
+
+TEST(DisplayReports, EveryPixelARefreshChangesLiesInAnAreaItReports) {
+  TempFolder folder;
+  lockFileName = folder.Utf8(L"clocksaver.in1");
+  {
+    std::ofstream ini(folder.path() / L"clocksaver.in1.ini", std::ios::binary);
+    ini << "Zeit 0815 \xd8\r\n2\r\n-3\r\n";
+  }
+  SetClockSource(SteppedClock);
+  RecordingPlatform platform;
+  {
+    THauptwin form(platform);
+    form.FormResize();
+    auto& picture = static_cast<WinBitmap&>(form.window().Picture());
+    // From the first drawing on: a second, a minute, an hour, and hands
+    // crossing 12, 3, 6 and 9 o'clock, where wide pens end flat.
+    const std::vector<std::array<std::uint16_t, 3>> times = {
+        {9, 59, 58}, {9, 59, 59}, {10, 0, 0}, {10, 0, 1}, {10, 0, 15}, {10, 14, 30},
+        {10, 15, 45}, {15, 30, 44}, {3, 45, 59}, {23, 59, 59}, {0, 0, 0}};
+    for (const auto& [h, m, sec] : times) {
+      clockHour = h;
+      clockMinute = m;
+      clockSecond = sec;
+      GdiFlush();
+      const std::vector<std::uint32_t> before(picture.Row(0), picture.Row(0) + 800 * 600);
+      platform.display->reported.clear();
+      form.TimerUhrTimer();
+      GdiFlush();
+      const auto& reported = platform.display->reported;
+      int changed = 0, outside = 0;
+      for (int y = 0; y < 600; ++y) {
+        for (int x = 0; x < 800; ++x) {
+          if ((picture.Row(y)[x] & 0xFFFFFF) == (before[y * 800 + x] & 0xFFFFFF)) continue;
+          ++changed;
+          const bool covered = std::any_of(reported.begin(), reported.end(), [&](const plat::Rect& r) {
+            return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+          });
+          if (!covered && ++outside <= 5) {
+            ADD_FAILURE() << h << ":" << m << ":" << sec << " changed " << x << "," << y
+                          << " outside what the refresh reported";
+          }
+        }
+      }
+      EXPECT_GT(changed, 0) << h << ":" << m << ":" << sec;
+      EXPECT_EQ(outside, 0) << h << ":" << m << ":" << sec;
+    }
+  }
+  SetClockSource(nullptr);
+  lockFileName.clear();
+  localOffset = 0;
+  utcOffset = -1;
 }
 
 TEST_F(DisplayTest, KeyAndMouseEndTheDisplayAsTheFormSays) {
