@@ -14,6 +14,7 @@
 #include "hauptw.h"
 #include "screenc.h"
 #include "settings.h"
+#include "snapshot_options.h"
 #include "win_api.h"
 #include "win_canvas.h"
 #include "win_dialog.h"
@@ -493,14 +494,6 @@ TEST_F(DisplayTest, ARefreshWithinTheSameSecondSendsNothingToTheScreen) {
 // The refresh says which picture pixels it changed, and only those reach
 // the screen: GDI's lines, dots and glyphs must all lie inside what it says.
 namespace {
-std::uint16_t clockHour = 0, clockMinute = 0, clockSecond = 0;
-void SteppedClock(std::uint16_t& h, std::uint16_t& m, std::uint16_t& s, std::uint16_t& ms) {
-  h = clockHour;
-  m = clockMinute;
-  s = clockSecond;
-  ms = 0;
-}
-
 class RecordingDisplay : public WinDisplayWindow {
  public:
   using WinDisplayWindow::WinDisplayWindow;
@@ -526,12 +519,14 @@ class RecordingPlatform : public WinPlatform {
 
 TEST(DisplayReports, EveryPixelARefreshChangesLiesInAnAreaItReports) {
   TempFolder folder;
-  lockFileName = folder.Utf8(L"clocksaver.in1");
   {
     std::ofstream ini(folder.path() / L"clocksaver.in1.ini", std::ios::binary);
     ini << "Zeit 0815 \xd8\r\n2\r\n-3\r\n";
   }
-  SetClockSource(SteppedClock);
+  // The snapshot tool's way to a fixed clock and a settings file.
+  SnapshotOptions clock;
+  clock.settings = folder.Utf8(L"clocksaver.in1.ini");
+  ApplySnapshotOptions(clock, {});
   RecordingPlatform platform;
   {
     THauptwin form(platform);
@@ -543,9 +538,10 @@ TEST(DisplayReports, EveryPixelARefreshChangesLiesInAnAreaItReports) {
         {9, 59, 58}, {9, 59, 59}, {10, 0, 0}, {10, 0, 1}, {10, 0, 15}, {10, 14, 30},
         {10, 15, 45}, {15, 30, 44}, {3, 45, 59}, {23, 59, 59}, {0, 0, 0}};
     for (const auto& [h, m, sec] : times) {
-      clockHour = h;
-      clockMinute = m;
-      clockSecond = sec;
+      clock.hour = h;
+      clock.minute = m;
+      clock.second = sec;
+      ApplySnapshotOptions(clock, {});
       GdiFlush();
       const std::vector<std::uint32_t> before(picture.Row(0), picture.Row(0) + 800 * 600);
       platform.display->reported.clear();
