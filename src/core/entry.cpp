@@ -19,6 +19,11 @@ int RunProgram(plat::Platform& platform, const std::vector<std::string>& argumen
   std::string error;
   switch (lock->Acquire(lockFileName, error)) {
     case plat::LockResult::Busy:
+      // A host that gives each monitor a window starts a copy in each, and
+      // starts again every copy that ends: keep this window black instead.
+      if (ModeFor(ParamStr1(arguments)) == RunMode::Display && platform.HostWindowGiven()) {
+        return platform.CoverHostWindow();
+      }
       return 0;  // another copy runs: end quietly
     case plat::LockResult::Failed:
       platform.ReportError("cannot create lock file " + lockFileName + ": " + error);

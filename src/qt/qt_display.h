@@ -15,6 +15,7 @@
 #include "qt_canvas.h"
 
 class QtDisplayWindow;
+class HostWindowWatch;
 
 // `bild`: paints the picture scaled smoothly to its own size.
 class PictureWidget : public QWidget {
@@ -113,6 +114,7 @@ class QtDisplayWindow : public plat::DisplayWindow {
   QSize screenSize_;
   std::vector<std::unique_ptr<CoverWidget>> covers_;
   std::unique_ptr<QWindow> host_;  // the window XScreenSaver handed us
+  std::unique_ptr<HostWindowWatch> hostWatch_;
 };
 
 // The picture from the BMP bytes, as RGB32 so drawing it needs no conversion.
