@@ -111,7 +111,9 @@ echo "     starts in ${seconds} s: $starts; X server memory: ${before} kB before
 check "at most one start per monitor" test "$starts" -ge 1 -a "$starts" -le "$monitors"
 check "the X server's memory stays flat while blanked" test $((after - blanked)) -le 8192
 mapfile -t copies < <(awk '{print $1}' "$work/starts")
-for p in "${copies[@]}"; do check "copy $p runs all the while" running "$p"; done
+ended=0
+for p in "${copies[@]}"; do running "$p" || ended=$((ended + 1)); done
+check "no copy ended while blanked" is "$ended" 0
 import -window root "$work/blanked.png"
 first=$(pixel 640 512 "$work/blanked.png") second=$(pixel 1680 300 "$work/blanked.png")
 echo "     monitor centres: $first and $second"
