@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
   xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick faketime
+  xscreensaver xscreensaver-data
   clang libclang-rt-14-dev
   python3
 )
