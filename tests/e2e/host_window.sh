@@ -90,6 +90,7 @@ check "no file was added" is "$(ls -a "$work/saver")" "$files"
 destroy_host "$second_in"
 ends_within "$waiting" 10
 check "the waiting copy ends within a second of its window's end, with 0" is "$code" 0
+check "having said nothing" is "$(cat "$work/waiting.err")" ""
 check "the display goes on" running "$display"
 
 # Signals end a waiting copy the normal way too; so does the end of the
