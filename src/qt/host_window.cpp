@@ -38,6 +38,16 @@ QSize WindowSize(xcb_connection_t* connection, xcb_window_t window) {
   return size;
 }
 
+// An X server that shuts down destroys every window before it closes the
+// connections: a window gone with the server is a lost connection, which
+// Qt reports as such, not a host that is done with us.
+bool ServerStillAnswers() {
+  xcb_connection_t* connection = Connection();
+  if (!connection) return false;
+  std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+  return xcb_connection_has_error(connection) == 0;
+}
+
 }  // namespace
 
 std::optional<WId> HostWindowId() {
@@ -74,7 +84,8 @@ bool HostWindowWatch::nativeEventFilter(const QByteArray& eventType, void* messa
   const auto id = static_cast<xcb_window_t>(window_);
   switch (event->response_type & 0x7f) {
     case XCB_DESTROY_NOTIFY:
-      if (reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window == id && onGone_) {
+      if (reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window == id && onGone_ &&
+          ServerStillAnswers()) {
         auto gone = std::move(onGone_);
         onGone_ = nullptr;
         gone();
