@@ -490,9 +490,12 @@ void Input(std::initializer_list<INPUT> inputs) {
 
 }  // namespace
 
+// Real clicks and keys, which go to whichever window is in front: run alone.
+class RealInput : public DisplayTest {};
+
 // The covers over other screens belong to the display: clicked, they leave
 // the keyboard with the form, and a key on one ends the display all the same.
-TEST_F(DisplayTest, ACoverTakesNoFocusAndKeysOnItEndTheDisplay) {
+TEST_F(RealInput, ACoverTakesNoFocusAndKeysOnItEndTheDisplay) {
   display_->Show();
   HWND cover = display_->CoverScreen(RECT{0, 0, 300, 300});  // over the form, on top of it
   ASSERT_NE(cover, nullptr);
