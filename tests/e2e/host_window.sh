@@ -59,6 +59,16 @@ cost_over() {  # cost_over PID S  -> "ticks wakeups"
   wb=$(awk '/^voluntary_ctxt_switches/ {print $2}' "/proc/$1/status")
   echo "$((b - a)) $((wb - wa))"
 }
+# Waits (up to 10 s) until PID has used no CPU for half a second: started.
+settled() {
+  local last=-1 now
+  for _ in $(seq 20); do
+    now=$(awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null) || return 1
+    [ "$now" = "$last" ] && return 0
+    last=$now
+    sleep 0.5
+  done
+}
 at_most() { [ "$1" -le "$2" ] || { echo "     $1 is more than $2"; return 1; }; }
 lock_state() { stat -c '%i %s %Y' "$lock" 2>/dev/null; }
 
@@ -77,6 +87,7 @@ files=$(ls -a "$work/saver")
 XSCREENSAVER_WINDOW=$second "$saver" /S 2>"$work/waiting.err" & waiting=$!
 sleep 1.5
 check "a second copy in a host window keeps running" running "$waiting"
+settled "$waiting"
 read -r ticks wakeups < <(cost_over "$waiting" 3)
 echo "     waiting copy over 3 s: $ticks CPU ticks, $wakeups wake-ups"
 check "it uses no CPU while it waits" at_most "$ticks" 5
