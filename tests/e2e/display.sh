@@ -48,8 +48,6 @@ like() {
   esac || { echo "     got '$1', wanted $2"; return 1; }
 }
 
-is() { [ "$1" = "$2" ] || { echo "     got '$1', wanted '$2'"; return 1; }; }
-
 start_xvfb 800x600
 
 # Arguments that name no mode end at once with 0 and leave no lock behind.
