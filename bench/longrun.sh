@@ -20,7 +20,8 @@ snap=$build/src/qt/clocksaver-snapshot
 tick=$(getconf CLK_TCK)
 
 # The wall clock starts at 10:08:30 UTC and runs, so the picture at the end
-# is known to the second.
+# is known to the second. A start time ("@", no speed) runs at the real rate
+# and leaves timeouts alone; only the tests need a frozen clock.
 start_xvfb 1920x1080 || exit 1
 lib=$(dpkg -L libfaketime 2>/dev/null | grep -m1 '/libfaketime.so.1$')
 [ -n "$lib" ] || { echo "longrun: libfaketime not found" >&2; exit 1; }

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -91,6 +92,40 @@ TEST_F(QtDialogTest, ControlsSitWhereTheLayoutSays) {
   EXPECT_FALSE(Control("Label3")->font().bold());
   EXPECT_EQ(qobject_cast<QPushButton*>(Control("btnOK"))->text(), "&OK");
   EXPECT_EQ(qobject_cast<QPushButton*>(Control("Button2"))->text(), "&Abbruch");
+}
+
+// The labels in the built-in face against the stored layout: where the
+// table puts them, about as wide as the classic face made them, inside the
+// margins the other controls keep and clear of the fields beside them.
+TEST_F(QtDialogTest, LabelsMatchTheLayoutInTheBuiltInFace) {
+  if (dialog_->scale() != 1.0) GTEST_SKIP() << "screen is not at 96 dpi";
+  const plat::DialogLayout& layout = Tscreenconfig::Layout();
+  QRect extent;  // what the visible controls of the table cover
+  for (const plat::ControlLayout& c : layout.controls) {
+    if (c.kind != plat::ControlKind::Label || !c.text.empty()) {
+      extent |= QRect(c.left, c.top, c.width, c.height);
+    }
+  }
+  ASSERT_EQ(extent, QRect(QPoint(16, 8), QPoint(291, 168)));  // right, bottom exclusive: 292, 169
+
+  for (const plat::ControlLayout& c : layout.controls) {
+    if (c.kind != plat::ControlKind::Label || c.text.empty()) continue;
+    const QWidget* label = Control(c.name.c_str());
+    const QRect g = label->geometry();
+    EXPECT_EQ(g.topLeft(), QPoint(c.left, c.top)) << c.name;
+    EXPECT_NEAR(g.width(), c.width, c.width / 10) << c.name;
+    EXPECT_GE(g.height(), c.height) << c.name;
+    EXPECT_TRUE(extent.contains(g)) << c.name << " reaches " << g.right() + 1 << ", " << g.bottom() + 1;
+    for (const plat::ControlLayout& field : layout.controls) {
+      const QRect f(field.left, field.top, field.width, field.height);
+      if (field.kind == plat::ControlKind::Edit && f.top() == c.top) {
+        EXPECT_LE(g.right() + 1 + 4, f.left()) << c.name << " runs into " << field.name;
+      }
+    }
+    const QFontInfo face(label->font());
+    EXPECT_EQ(face.family(), "DejaVu Sans") << c.name;
+    EXPECT_EQ(face.styleName(), c.bold ? "Condensed Bold" : "Condensed") << c.name;
+  }
 }
 
 TEST_F(QtDialogTest, FocusStartsInTheCaptionAndTabFollowsTheTable) {

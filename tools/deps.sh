@@ -10,7 +10,7 @@ packages=(
   # bench/scaler_bench only: our scaler against pixman's
   libpixman-1-dev
   fonts-dejavu-core
-  xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick faketime
+  xvfb xauth xdotool x11-utils x11-apps x11-xserver-utils imagemagick faketime dbus-x11 openbox
   clang libclang-rt-14-dev
   python3
   # the Debian package and its test: building, checking, XScreenSaver

@@ -10,7 +10,7 @@ bash tools/build.sh
 # The settings fuzzer: corpus replay, then about a minute of fuzzing.
 bash tools/fuzz.sh 60
 # Every test again on an AddressSanitizer + UndefinedBehaviorSanitizer build.
-# Qt's session bus connection, which libdbus never frees, is the one leak
+# The proxies libwayland-client keeps to the end are the one leak
 # suppressed; nothing of ours is.
 BUILD_DIR=build-asan bash tools/build.sh -DCLOCKSAVER_SANITIZE=ON
 supp=$PWD/tests/e2e/lsan.supp

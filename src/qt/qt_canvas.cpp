@@ -1,12 +1,11 @@
 #include "qt_canvas.h"
 
-#include <QFontDatabase>
 #include <QFontMetrics>
-#include <QHash>
 #include <QString>
 #include <algorithm>
 #include <cstring>
 
+#include "builtin_fonts.h"
 #include "cp1252.h"
 
 namespace {
@@ -18,27 +17,9 @@ QString ToQString(std::string_view text) {
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
-QString ResolveFamily(const std::string& name) {
-  static QHash<QString, QString> resolved;
-  const QString wanted = QString::fromStdString(name);
-  auto it = resolved.constFind(wanted);
-  if (it != resolved.constEnd()) return *it;
-  // fontconfig would pick some substitute on its own; DejaVu Sans is the one
-  // the set-up installs, so the look is the same on every machine.
-  const QString family = QFontDatabase::hasFamily(wanted) ? wanted : QStringLiteral("DejaVu Sans");
-  resolved.insert(wanted, family);
-  return family;
-}
-
 }  // namespace
 
-QFont ToQFont(const plat::Font& font) {
-  QFont q(ResolveFamily(font.name));
-  q.setPixelSize(std::max(1, (font.size * 96 + 36) / 72));
-  q.setBold(font.bold);
-  q.setHintingPreference(QFont::PreferFullHinting);
-  return q;
-}
+QFont ToQFont(const plat::Font& font) { return CaptionFace(font); }
 
 QPainter& QtCanvas::Painter() {
   if (!painter_) {

@@ -81,5 +81,5 @@ class QtBitmap : public plat::Bitmap {
 };
 
 // The QFont for a canvas font: point sizes at 96 dpi, as the layout was
-// made, and a stand-in family where the named one is not installed.
+// made, in the built-in face whatever family the font names.
 QFont ToQFont(const plat::Font& font);

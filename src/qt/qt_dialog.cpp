@@ -1,6 +1,5 @@
 #include "qt_dialog.h"
 
-#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -14,6 +13,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "builtin_fonts.h"
 #include "cp1252.h"
 
 namespace {
@@ -33,40 +33,6 @@ std::string ToCp1252(const QString& text) {
     if (b >= 0) bytes += static_cast<char>(b);
   }
   return bytes;
-}
-
-// "MS Sans Serif" where it exists, otherwise a sans-serif of about the same
-// width, so that the labels keep within the stored layout.
-QFont DialogFont(const plat::Font& font, double scale) {
-  const QStringList available = QFontDatabase::families();
-  const QStringList wanted = {QString::fromStdString(font.name),
-                              "Microsoft Sans Serif",
-                              "Tahoma",
-                              "Arial",
-                              "Liberation Sans",
-                              "Nimbus Sans",
-                              "Helvetica",
-                              "DejaVu Sans Condensed",
-                              "DejaVu Sans"};
-  // A family may be listed once per foundry, as "Name [foundry]".
-  const auto installed = [&available](const QString& family) {
-    return std::any_of(available.begin(), available.end(), [&family](const QString& name) {
-      return name.compare(family, Qt::CaseInsensitive) == 0 ||
-             name.startsWith(family + " [", Qt::CaseInsensitive);
-    });
-  };
-  QFont result;
-  result.setStyleHint(QFont::SansSerif);
-  for (const QString& family : wanted) {
-    if (installed(family)) {
-      result.setFamily(family);
-      break;
-    }
-  }
-  // Points at 96 dpi: 8 points are 11 pixels.
-  result.setPixelSize(std::max(1, qRound(font.size * 96.0 / 72.0 * scale)));
-  result.setBold(font.bold);
-  return result;
 }
 
 }  // namespace
@@ -147,6 +113,10 @@ class QtDialog::Window : public QWidget {
       // The field that has the focus at opening shows its text selected, so
       // that typing replaces it.
       if (auto* edit = qobject_cast<QLineEdit*>(focusWidget())) edit->selectAll();
+      // Ask for the keyboard: without a window manager nobody else gives
+      // it, and keys would reach the dialog only under the pointer, with no
+      // Tab selection and no accelerators.
+      activateWindow();
     }
     QWidget::showEvent(event);
   }
@@ -164,7 +134,8 @@ QtDialog::QtDialog(const plat::DialogLayout& layout, plat::DialogEvents& events)
   window_ = std::make_unique<Window>(*this);
   window_->setWindowTitle(FromCp1252(layout.title));
   window_->setFixedSize(px(layout.clientWidth), px(layout.clientHeight));
-  const QFont font = DialogFont(layout.font, scale_);
+  // The built-in face, not layout.font: see DialogFace.
+  const QFont font = DialogFace(false, scale_);
   window_->setFont(font);
 
   QWidget* previous = nullptr;
@@ -205,8 +176,10 @@ QtDialog::QtDialog(const plat::DialogLayout& layout, plat::DialogEvents& events)
       }
     }
     widget->setObjectName(QString::fromStdString(c.name));
-    QFont own = font;
-    own.setBold(c.bold);
+    QFont own = c.bold ? DialogFace(true, scale_) : font;
+    // Lightly hinted, the dots of a capital umlaut rise above the line and
+    // vanish while the text is selected; the fields' widths are free.
+    if (c.kind == plat::ControlKind::Edit) own.setHintingPreference(QFont::PreferFullHinting);
     widget->setFont(own);
 
     int width = px(c.width), height = px(c.height);

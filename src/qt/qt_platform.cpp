@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include <QtGlobal>
+#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -51,6 +53,27 @@ void MessageHandler(QtMsgType type, const QMessageLogContext&, const QString& me
 
 bool Empty(const char* value) { return value == nullptr || *value == '\0'; }
 
+// With no session bus address, libdbus tries the user's bus socket and
+// otherwise autolaunches a bus (dbus-launch and a dbus-daemon) that outlives
+// the program. Naming that socket as the address keeps a running user bus
+// and makes the autolaunch impossible.
+void NoBusAutolaunch() {
+  if (!Empty(std::getenv("DBUS_SESSION_BUS_ADDRESS"))) return;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const std::string socket = Empty(runtime) ? "/dev/null" : std::string(runtime) + "/bus";
+  std::string address = "unix:path=";
+  for (const char c : socket) {  // bus addresses escape all but these
+    if (std::isalnum(static_cast<unsigned char>(c)) || std::strchr("-_/.\\*", c) != nullptr) {
+      address += c;
+    } else {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+      address += escaped;
+    }
+  }
+  setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+}
+
 }  // namespace
 
 bool DisplayReachable() {
@@ -82,6 +105,7 @@ QApplication& QtPlatform::App() {
       RemoveHeldLock();
       std::_Exit(1);
     }
+    NoBusAutolaunch();
     app_ = std::make_unique<QApplication>(argc_, argv_);
   }
   return *app_;

@@ -124,14 +124,16 @@ class Case:
     def open_dialog(self):
         proc = self.start("/C")
         window = wait_for(lambda: self.display.windows(), "the dialog")[0]
-        self.focus(window)
+        # No window manager here: the dialog has to take the keyboard itself.
+        wait_for(lambda: self.has_focus(window), "the dialog to take the keyboard")
         return proc, window
 
+    def has_focus(self, window):
+        return self.display.xdo("getwindowfocus").strip() == window
+
     def focus(self, window):
-        # No window manager: give the dialog the keyboard ourselves.
         self.display.xdo("windowfocus", window)
-        wait_for(lambda: self.display.xdo("getwindowfocus").strip() == window,
-                 "the keyboard focus")
+        wait_for(lambda: self.has_focus(window), "the keyboard focus")
 
     def keys(self, *keys):
         self.display.xdo("key", "--delay", "30", *keys)
@@ -230,6 +232,28 @@ def second_start_ends_at_once_while_open(case):
     assert not os.path.exists(case.settings)
 
 
+def keys_only(steps, expected):
+    """Drives the dialog with keys alone; the file must stay as it was until
+    the last step, which ends the program."""
+    def run(case):
+        before = case.content() if os.path.exists(case.settings) else None
+        proc, _ = case.open_dialog()
+        for i, (kind, what) in enumerate(steps):
+            if kind == "type":
+                case.type(what)
+            else:
+                case.keys(what)
+            if i + 1 < len(steps):
+                time.sleep(0.2)
+                assert proc.poll() is None, "ended at %r" % (what,)
+                now = case.content() if os.path.exists(case.settings) else None
+                assert now == before, "written at %r: %r" % (what, now)
+        case.ended(proc)
+        now = case.content() if os.path.exists(case.settings) else None
+        assert now == (before if expected is None else expected), now
+    return run
+
+
 def screenshot(case, path):
     proc, window = case.open_dialog()
     geometry = case.display.xdo("getwindowgeometry", "--shell", window)
@@ -239,6 +263,22 @@ def screenshot(case, path):
                     path], check=True, timeout=WAIT)
     case.keys("Escape")
     case.ended(proc)
+
+
+# Keys only: the caption opens selected, Tab selects the next field's text,
+# so typing replaces each; the accelerators and Esc work.
+KEYS_ONLY = [
+    ("keys only: type, Tab, type, Tab, type, Alt+O", OLD_FILE,
+     keys_only([("type", "Neu"), ("key", "Tab"), ("type", "7"), ("key", "Tab"),
+                ("type", "-4"), ("key", "alt+o")], b"Neu\r\n7\r\n-4\r\n")),
+    ("keys only: Tab twice, type, Enter", OLD_FILE,
+     keys_only([("key", "Tab"), ("key", "Tab"), ("type", "9"), ("key", "Return")],
+               b"Alt\r\n1\r\n9\r\n")),
+    ("keys only: type, Alt+A", OLD_FILE,
+     keys_only([("type", "weg"), ("key", "Tab"), ("type", "5"), ("key", "alt+a")], None)),
+    ("keys only: type, Esc", None,
+     keys_only([("type", "weg"), ("key", "Escape")], None)),
+]
 
 
 CASES = [
@@ -253,6 +293,7 @@ CASES = [
      leaves_the_file_alone(lambda case, w: case.keys("alt+a"))),
     ("the close box leaves the file alone", OLD_FILE,
      leaves_the_file_alone(lambda case, w: case.display.send_close(w))),
+    *KEYS_ONLY,
     ("a line 05 shows and saves as 5", b"Cap\r\n05\r\n-1\r\n",
      leading_zero_shows_and_saves_the_number),
     ("a read-only file gives a message, the dialog stays", OLD_FILE,
@@ -268,24 +309,35 @@ def main():
     parser.add_argument("--shot", help="also save a picture of the dialog here")
     options = parser.parse_args()
 
-    missing = [tool for tool in ("Xvfb", "xdotool") if shutil.which(tool) is None]
+    missing = [tool for tool in ("Xvfb", "xdotool", "openbox") if shutil.which(tool) is None]
     if missing:
         print("skipped: missing " + ", ".join(missing))
         return 77
 
     display = Display()
     failures = 0
-    try:
-        for name, settings, run in CASES:
+
+    def run_all(cases, prefix=""):
+        nonlocal failures
+        for name, settings, run in cases:
             case = Case(display, options.binary, settings)
             try:
                 run(case)
-                print("ok   " + name)
+                print("ok   " + prefix + name)
             except Exception as error:  # one case failing must not stop the rest
                 failures += 1
-                print("FAIL %s: %s" % (name, error))
+                print("FAIL %s%s: %s" % (prefix, name, error))
             finally:
                 case.close()
+
+    wm = None
+    try:
+        run_all(CASES)
+        # The same keys once a window manager hands out the focus.
+        wm = subprocess.Popen(["openbox"], env=display.env, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
+        wait_for(lambda: display.xdo("search", "--class", "openbox").split(), "openbox")
+        run_all(KEYS_ONLY, "with a window manager, ")
         if options.shot:
             case = Case(display, options.binary)
             try:
@@ -293,6 +345,9 @@ def main():
             finally:
                 case.close()
     finally:
+        if wm is not None:
+            wm.terminate()
+            wm.wait()
         display.close()
     return 1 if failures else 0
 

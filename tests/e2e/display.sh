@@ -28,11 +28,14 @@ ended() {
   done
 }
 
-# A fixed clock through libfaketime; ASan would refuse to start behind its
-# preloaded library, so it is told not to mind.
+# A fixed clock through libfaketime: an absolute time freezes the clock and
+# leaves timeouts alone (a speed of x0 would stretch poll and sleep too, and
+# the refresh timer would fire only when something else woke the loop). ASan
+# would refuse to start behind its preloaded library, so it is told not to
+# mind.
 at_fixed_time() {
   ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" TZ=UTC \
-    FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f '@2026-01-01 00:00:15 x0' "$@"
+    FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f '2026-01-01 00:00:15' "$@"
 }
 
 # like "r,g,b" red|yellow: near that colour after smooth scaling.
@@ -133,10 +136,15 @@ done
 
 # Hands at a fixed time: local 00:00:15 puts the second hand at 3 o'clock,
 # the minute and hour hands straight up; UTC one hour behind.
+# Movement before the fifth refresh must not end it. The show, two paints
+# and the first tick come within a few milliseconds here, the fifth refresh
+# a tick later: the pointer moves the moment the window is on screen.
 saver=$(install_copy hands/clocksaver)
+python3 "$here/early_move.py" Hauptwin 300 200 & mover=$!
 at_fixed_time "$saver" /S & pid=$!
+wait "$mover"; moved=$?
 window=$(wait_for_window '^Hauptwin$')
-xdotool mousemove 300 200  # within the first moments: must not end it
+check "the pointer moved as the display opened" is "$moved" 0
 sleep 1.5
 check "mouse movement in the first moments does not end the display" running "$pid"
 import -window root "$work/hands.png"

@@ -11,8 +11,8 @@
 #   check "what" COMMAND...  runs a check, prints ok/FAIL, counts $failures
 #   is GOT WANTED            true when equal, else says what it got
 
-# In a sanitizer build, Qt's session bus connection (never freed by libdbus)
-# is not ours to report.
+# In a sanitizer build, what the system's libraries keep to the end is not
+# ours to report.
 lsan_supp=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/e2e/lsan.supp
 if [ -z "${LSAN_OPTIONS:-}" ] && [ -f "$lsan_supp" ]; then
   export LSAN_OPTIONS=suppressions=$lsan_supp

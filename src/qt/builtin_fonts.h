@@ -1,0 +1,15 @@
+// The faces the program brings along, built into the executable: the
+// caption and the dialog look the same on every machine, whatever fonts it
+// has installed.
+#pragma once
+
+#include <QFont>
+
+#include "platform.h"
+
+// The caption's face for a canvas font, at the size the font asks for in
+// points at 96 dpi (the picture's own pixels).
+QFont CaptionFace(const plat::Font& font);
+
+// The dialog's face; scale is screen pixels per layout pixel.
+QFont DialogFace(bool bold, double scale);
