@@ -5,7 +5,9 @@
 ;   makensis -INPUTCHARSET UTF8 -DVERSION=1.0 -DVERSION4=1.0.0.0
 ;            -DSCR=clocksaver.scr -DICON=clocksaver.ico -DOUTFILE=setup.exe clocksaver.nsi
 ; Silent: setup.exe /S [/D=folder], uninstall.exe /S.
-Unicode true
+; A 64-bit installer for the 64-bit saver: it runs wherever the saver does,
+; and under a Wine without its 32-bit half.
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
 ManifestDPIAware true
@@ -55,7 +57,8 @@ Section "Bildschirmschoner"
 
   ; The screen saver chosen so far comes back when this one is uninstalled.
   ReadRegStr $0 HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE"
-  ${If} $0 != "$INSTDIR\clocksaver.scr"
+  ${If} $0 != ""
+  ${AndIf} $0 != "$INSTDIR\clocksaver.scr"
     WriteRegStr HKCU "${UNINSTALL_KEY}" "PreviousScreenSaver" $0
   ${EndIf}
   WriteRegStr HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE" "$INSTDIR\clocksaver.scr"
