@@ -46,18 +46,16 @@ set_saver() {
     "$run" reg delete "$desktop" /v SCRNSAVE.EXE /f >/dev/null 2>&1
   fi
 }
-# Runs a Windows program in the background; exit code later in $work/rc.PID.
+# Runs a Windows program in the background, its pid in $started; wait_end
+# PID SECONDS gives its exit code, or "timeout".
 start() {
-  ( "$run" "$@" >"$work/out" 2>&1; echo $? >"$work/rc.$BASHPID" ) &
+  "$run" "$@" >"$work/out" 2>&1 &
   started=$!
 }
 wait_end() {
-  local i
-  for ((i = 0; i < $2; i++)); do
-    [ -f "$work/rc.$1" ] && { cat "$work/rc.$1"; return 0; }
-    sleep 0.1
-  done
-  echo timeout
+  timeout "$2" tail --pid="$1" -f /dev/null 2>/dev/null || { echo timeout; return; }
+  wait "$1"
+  echo $?
 }
 focused() {
   local i
@@ -92,7 +90,7 @@ run_installed() {
       pass "the installed .scr /S shows the picture ($lit % grey) with hands ($yellow yellow pixels)" ||
       fail "installed /S: $yellow yellow pixels, $lit % grey"
     xdotool key x
-    rc=$(wait_end "$started" 100)
+    rc=$(wait_end "$started" 10)
     check "a key ends it with 0" [ "$rc" = 0 ]
   else
     fail "the installed .scr /S opened no focused window"
@@ -103,7 +101,7 @@ run_installed() {
   if focused Bildschirmschoner-Einstellungen; then
     xdotool type --delay 30 "Wasserfall"
     xdotool key Return
-    rc=$(wait_end "$started" 100)
+    rc=$(wait_end "$started" 10)
     check "the installed .scr /C saves beside it on OK" \
       [ "$rc" = 0 -a "$(head -1 "$ini" 2>/dev/null | tr -d '\r')" = Wasserfall ]
   else
