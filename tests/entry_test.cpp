@@ -1,17 +1,63 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
 
 #include "entry.h"
 #include "fake_platform.h"
+#include "file_bytes.h"
 #include "hauptw.h"
 #include "lockname.h"
+#include "settings.h"
 
 namespace {
 
 bool Logged(const FakePlatform& p, const std::string& line) {
   return std::find(p.log.begin(), p.log.end(), line) != p.log.end();
 }
+
+// Sets an environment variable for the life of the object.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    Set(value.c_str());
+  }
+  ~ScopedEnvironment() { Set(old_ ? old_->c_str() : nullptr); }
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+ private:
+  void Set(const char* value) {
+#ifdef _WIN32
+    _putenv_s(name_, value ? value : "");
+#else
+    if (value) setenv(name_, value, 1); else unsetenv(name_);
+#endif
+  }
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// The program in a folder of its own, which it may write to.
+class EntryTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    lockFileName.clear();
+    settingsFileName.clear();
+  }
+  FakePlatform Fake() const {
+    FakePlatform p;
+    p.executable = exe_;
+    return p;
+  }
+  std::string Acquired() const { return "acquire " + lock_; }
+
+  ScratchFolder folder_{"entry_test_"};
+  std::string exe_ = (folder_.path() / "saver").string();
+  std::string lock_ = exe_ + ".in1";
+};
 
 TEST(LockName, LastDotOfTheFileNameOnly) {
   struct { const char* exe; const char* lock; } cases[] = {
@@ -42,59 +88,136 @@ TEST(RunMode, OnlyTheFirstArgumentChoosesTheMode) {
   for (const auto& c : cases) EXPECT_EQ(ModeFor(c.arg), c.mode) << c.arg;
 }
 
-TEST(Entry, ArgumentsThatNameNoModeTakeAndGiveBackTheLock) {
+TEST(RunMode, HelpAndVersionOnlyWhenSpelledExactly) {
+  struct { const char* arg; RunMode mode; } cases[] = {
+      {"--help", RunMode::Help},    {"--version", RunMode::Version}, {"--HELP", RunMode::None},
+      {"-h", RunMode::None},        {"--help=x", RunMode::None},     {"-help", RunMode::None},
+      {"--versio", RunMode::None},  {"help", RunMode::None},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ModeFor(c.arg), c.mode) << c.arg;
+}
+
+TEST_F(EntryTest, ArgumentsThatNameNoModeTakeAndGiveBackTheLock) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{}, {"/p"}, {"/a"}, {"x", "/S"}, {"/S:1"}}) {
-    FakePlatform p;
+    FakePlatform p = Fake();
     EXPECT_EQ(RunProgram(p, args), 0);
-    EXPECT_EQ(p.log, (std::vector<std::string>{"acquire /opt/clock/saver.in1", "release"}));
+    EXPECT_EQ(p.log, (std::vector<std::string>{Acquired(), "release"}));
     EXPECT_TRUE(p.errors.empty());
   }
 }
 
-TEST(Entry, DisplayModeRunsTheFormBetweenLockAndRelease) {
-  FakePlatform p;
+TEST_F(EntryTest, DisplayModeRunsTheFormBetweenLockAndRelease) {
+  FakePlatform p = Fake();
   EXPECT_EQ(RunProgram(p, {"/s"}), 0);
   ASSERT_GE(p.log.size(), 4u);
-  EXPECT_EQ(p.log.front(), "acquire /opt/clock/saver.in1");
+  EXPECT_EQ(p.log.front(), Acquired());
   EXPECT_EQ(p.log[1], "display window, timer 300");
   EXPECT_TRUE(Logged(p, "run"));
   EXPECT_EQ(p.log.back(), "release");
-  EXPECT_EQ(lockFileName, "/opt/clock/saver.in1");
+  EXPECT_EQ(lockFileName, lock_);
+  EXPECT_EQ(SettingsFileName(), lock_ + ".ini");
 }
 
-TEST(Entry, ConfigModeOpensTheSettings) {
-  FakePlatform p;
+TEST_F(EntryTest, ConfigModeOpensTheSettings) {
+  FakePlatform p = Fake();
   EXPECT_EQ(RunProgram(p, {"/c:1234"}), 0);
   EXPECT_TRUE(Logged(p, "dialog Bildschirmschoner-Einstellungen"));
   EXPECT_FALSE(Logged(p, "display window, timer 300"));
   EXPECT_EQ(p.log.back(), "release");
 }
 
-TEST(Entry, BusyLockEndsQuietlyWithoutAWindow) {
+TEST_F(EntryTest, BusyLockEndsQuietlyWithoutAWindow) {
   for (const char* arg : {"/S", "/C"}) {
-    FakePlatform p;
+    FakePlatform p = Fake();
     p.lockResult = plat::LockResult::Busy;
     EXPECT_EQ(RunProgram(p, {arg}), 0);
-    EXPECT_EQ(p.log, (std::vector<std::string>{"acquire /opt/clock/saver.in1"}));
+    EXPECT_EQ(p.log, (std::vector<std::string>{Acquired()}));
     EXPECT_TRUE(p.errors.empty());
   }
 }
 
-TEST(Entry, LockErrorsAreReportedWithExitCodeOne) {
-  FakePlatform failed;
+TEST_F(EntryTest, LockErrorsAreReportedWithExitCodeOne) {
+  FakePlatform failed = Fake();
   failed.lockResult = plat::LockResult::Failed;
   EXPECT_EQ(RunProgram(failed, {"/S"}), 1);
-  EXPECT_EQ(failed.log, (std::vector<std::string>{"acquire /opt/clock/saver.in1"}));
+  EXPECT_EQ(failed.log, (std::vector<std::string>{Acquired()}));
   ASSERT_EQ(failed.errors.size(), 1u);
-  EXPECT_EQ(failed.errors[0], "cannot create lock file /opt/clock/saver.in1: Permission denied");
+  EXPECT_EQ(failed.errors[0], "cannot create lock file " + lock_ + ": Permission denied");
 
-  FakePlatform unreleased;
+  FakePlatform unreleased = Fake();
   unreleased.releaseOk = false;
   EXPECT_EQ(RunProgram(unreleased, {}), 1);
   ASSERT_EQ(unreleased.errors.size(), 1u);
-  EXPECT_NE(unreleased.errors[0].find("cannot remove lock file /opt/clock/saver.in1"),
+  EXPECT_NE(unreleased.errors[0].find("cannot remove lock file " + lock_),
             std::string::npos);
+}
+
+TEST_F(EntryTest, HelpAndVersionPrintAndTakeNoLock) {
+  FakePlatform version = Fake();
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(RunProgram(version, {"--version", "/S"}), 0);
+  const std::string versionText = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(versionText.rfind("clocksaver ", 0), 0u) << versionText;
+  EXPECT_EQ(versionText.back(), '\n');
+
+  FakePlatform help = Fake();
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(RunProgram(help, {"--help"}), 0);
+  const std::string helpText = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(helpText.rfind(versionText.substr(0, versionText.size() - 1) + ":", 0), 0u);
+  for (const std::string& part : {std::string("saver /S"), std::string("saver /C"),
+                                  "settings  " + lock_ + ".ini\n", "lock      " + lock_}) {
+    EXPECT_NE(helpText.find(part), std::string::npos) << part << " in\n" << helpText;
+  }
+
+  for (const FakePlatform* p : {&version, &help}) {
+    EXPECT_TRUE(p->log.empty());
+    EXPECT_TRUE(p->errors.empty());
+  }
+  EXPECT_TRUE(lockFileName.empty());
+}
+
+// An executable whose folder cannot serve (here: it is not there) keeps its
+// lock and settings in the user's folders, which are made for it.
+TEST_F(EntryTest, AFolderThatCannotServeSendsTheFilesToTheUsersFolders) {
+  const std::filesystem::path user = folder_.path() / "user";
+#ifdef _WIN32
+  ScopedEnvironment appData("APPDATA", user.string());
+  const std::filesystem::path settingsFolder = user / "clocksaver", lockFolder = settingsFolder;
+#else
+  std::filesystem::create_directories(user / "run");
+  ScopedEnvironment config("XDG_CONFIG_HOME", (user / "config").string());
+  ScopedEnvironment runtime("XDG_RUNTIME_DIR", (user / "run").string());
+  const std::filesystem::path settingsFolder = user / "config" / "clocksaver";
+  const std::filesystem::path lockFolder = user / "run" / "clocksaver";
+#endif
+  FakePlatform p = Fake();
+  p.executable = (folder_.path() / "gone" / "saver").string();
+  EXPECT_EQ(RunProgram(p, {"/C"}), 0);
+  EXPECT_EQ(p.log.front(), "acquire " + (lockFolder / "saver.in1").string());
+  EXPECT_EQ(SettingsFileName(), (settingsFolder / "saver.in1.ini").string());
+  EXPECT_TRUE(std::filesystem::is_directory(settingsFolder));
+  EXPECT_TRUE(std::filesystem::is_directory(lockFolder));
+  EXPECT_TRUE(p.errors.empty());
+}
+
+TEST_F(EntryTest, AUserFolderThatCannotBeMadeIsReportedWithExitCodeOne) {
+  const std::filesystem::path blocker = folder_.path() / "file";
+  WriteBytes(blocker, "");
+#ifdef _WIN32
+  ScopedEnvironment appData("APPDATA", blocker.string());
+#else
+  ScopedEnvironment config("XDG_CONFIG_HOME", blocker.string());
+  ScopedEnvironment runtime("XDG_RUNTIME_DIR", "");
+#endif
+  FakePlatform p = Fake();
+  p.executable = (folder_.path() / "gone" / "saver").string();
+  EXPECT_EQ(RunProgram(p, {"/S"}), 1);
+  EXPECT_TRUE(p.log.empty());
+  ASSERT_EQ(p.errors.size(), 1u);
+  EXPECT_EQ(p.errors[0].rfind("cannot create folder " + (blocker / "clocksaver").string() + ": ", 0),
+            0u) << p.errors[0];
 }
 
 }  // namespace

@@ -1,8 +1,13 @@
 #include "entry.h"
 
+#include <cstdio>
+
 #include "hauptw.h"
 #include "lockname.h"
+#include "places.h"
 #include "screenc.h"
+#include "settings.h"
+#include "usage.h"
 
 namespace {
 
@@ -10,13 +15,30 @@ std::string ParamStr1(const std::vector<std::string>& arguments) {
   return arguments.empty() ? std::string() : arguments.front();
 }
 
+int Print(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+  return 0;
+}
+
 }  // namespace
 
 int RunProgram(plat::Platform& platform, const std::vector<std::string>& arguments) {
-  lockFileName = LockFileNameFor(platform.ExecutablePath());
+  const RunMode mode = ModeFor(ParamStr1(arguments));
+  if (mode == RunMode::Version) return Print(VersionText());
+  const std::string executable = platform.ExecutablePath();
+  const FilePlaces places = FilePlacesFor(executable);
+  if (mode == RunMode::Help) return Print(UsageText(executable, places));
+
+  lockFileName = places.lock;
+  settingsFileName = places.settings;
+  std::string error;
+  if (!MakeFolders(places, error)) {
+    platform.ReportError(error);
+    return 1;
+  }
 
   auto lock = platform.CreateLock();
-  std::string error;
   switch (lock->Acquire(lockFileName, error)) {
     case plat::LockResult::Busy:
       return 0;  // another copy runs: end quietly
@@ -27,7 +49,7 @@ int RunProgram(plat::Platform& platform, const std::vector<std::string>& argumen
       break;
   }
 
-  switch (ModeFor(ParamStr1(arguments))) {
+  switch (mode) {
     case RunMode::Config: {
       Tscreenconfig form(platform);
       screenconfig = &form;
@@ -43,6 +65,8 @@ int RunProgram(plat::Platform& platform, const std::vector<std::string>& argumen
       break;
     }
     case RunMode::None:
+    case RunMode::Help:
+    case RunMode::Version:
       break;
   }
 

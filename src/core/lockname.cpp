@@ -25,5 +25,7 @@ std::string LockFileNameFor(std::string_view executablePath) {
 RunMode ModeFor(std::string_view firstArgument) {
   if (UpperCase(firstArgument.substr(0, 2)) == "/C") return RunMode::Config;
   if (UpperCase(firstArgument) == "/S") return RunMode::Display;
+  if (firstArgument == "--help") return RunMode::Help;
+  if (firstArgument == "--version") return RunMode::Version;
   return RunMode::None;
 }

@@ -1,12 +1,14 @@
-// The settings file: three lines beside the executable (caption, local
-// offset, UTC offset), Windows-1252 bytes, CR LF after each line.
+// The settings file: three lines (caption, local offset, UTC offset),
+// Windows-1252 bytes, CR LF after each line.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-// lockFileName followed by ".ini".
+// The settings file's name, set by the program entry with lockFileName;
+// while empty the file is lockFileName followed by ".ini".
+extern std::string settingsFileName;
 std::string SettingsFileName();
 
 // May replace captionText, localOffset and utcOffset; silent.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # cmake --install into a folder of our choosing: the program runs from
-# there with its lock and settings files beside it; in a folder it cannot
-# write it says so in one line and ends with exit code 1.
+# there with its lock and settings files beside it; where the lock cannot be
+# made it says so in one line and ends with exit code 1.
 #   install.sh path/to/cmake path/to/build-dir        (77: skipped)
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -12,8 +12,7 @@ for tool in Xvfb xdotool; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 prefix=$(mktemp -d)
-ro=$(mktemp -d)
-trap 'stop_xvfb; umount "$ro" 2>/dev/null; rmdir "$ro"; rm -rf "$prefix"' EXIT
+trap 'stop_xvfb; rm -rf "$prefix"' EXIT
 chmod 755 "$prefix"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -49,10 +48,12 @@ else
 fi
 echo "installed: runs from $prefix/bin with its files beside it"
 
-# A folder it cannot write: one line on standard error, exit code 1, no window.
-expect_lock_error() {  # expect_lock_error <case> <program> [prefix command...]
-  local name=$1 program=$2 rc
-  shift 2
+# Where the lock cannot be made: one line on standard error, exit code 1, no
+# window. (A folder it cannot write sends the files to the user's folders;
+# tests/disk/readonly_folder.sh shows that.)
+expect_lock_error() {  # expect_lock_error <case> <text> <program> [prefix command...]
+  local name=$1 text=$2 program=$3 rc
+  shift 3
   "$@" "$program" /S 2>"$prefix/err" &
   local pid=$!
   for _ in $(seq 100); do running "$pid" || break; sleep 0.05; done
@@ -63,25 +64,21 @@ expect_lock_error() {  # expect_lock_error <case> <program> [prefix command...]
   wait "$pid"
   rc=$?
   [ "$rc" -eq 1 ] || fail "$name: exit code $rc, want 1"
-  [ "$(wc -l <"$prefix/err")" -eq 1 ] && grep -q "clocksaver.in1" "$prefix/err" ||
-    fail "$name: not one line naming the lock file: $(cat "$prefix/err")"
+  [ "$(wc -l <"$prefix/err")" -eq 1 ] && grep -q "$text" "$prefix/err" ||
+    fail "$name: not one line naming $text: $(cat "$prefix/err")"
   echo "$name: exit $rc: $(cat "$prefix/err")"
 }
 
-# Root may write everywhere, so the folder is made unwritable in ways that
-# hold for root too, and as an ordinary user where we can switch to one.
-if mount --bind "$prefix/bin" "$ro" 2>/dev/null && mount -o remount,bind,ro "$ro" 2>/dev/null; then
-  expect_lock_error "read-only mount" "$ro/clocksaver"
-  umount "$ro"
-else
-  echo "read-only mount: skipped (cannot bind-mount here)"
-fi
 mkdir "$prefix/bin/clocksaver.in1"
-expect_lock_error "a folder named like the lock file" "$exe"
+expect_lock_error "a folder named like the lock file" clocksaver.in1 "$exe"
 rmdir "$prefix/bin/clocksaver.in1"
+# Nor anywhere else: the user's folder cannot be made either.
 if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
-  expect_lock_error "folder not writable by the user" "$exe" \
+  chmod 555 "$prefix/bin"
+  expect_lock_error "no folder of its own for the user" "cannot create folder /nonexistent/" "$exe" \
+    env -u XDG_CONFIG_HOME -u XDG_RUNTIME_DIR HOME=/nonexistent/home \
     setpriv --reuid=65534 --regid=65534 --clear-groups
+  chmod 755 "$prefix/bin"
 fi
 
 if [ "$failures" -ne 0 ]; then echo "install: $failures failures"; exit 1; fi

@@ -1,0 +1,105 @@
+#include "places.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "filesys.h"
+#include "lockname.h"
+
+namespace {
+
+#ifdef _WIN32
+constexpr char kSeparator = '\\';
+#else
+constexpr char kSeparator = '/';
+#endif
+
+std::string Join(std::string folder, std::string_view name) {
+  if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += kSeparator;
+  return folder.append(name);
+}
+
+// Relative names in these variables are to be ignored, as are empty ones.
+std::optional<std::string> AbsoluteValue(const Environment& environment, const char* name) {
+  auto value = environment(name);
+  if (!value || value->empty() || !files::PathOf(*value).is_absolute()) return std::nullopt;
+  return value;
+}
+
+// The user's folder for the settings and the one for the lock; nothing
+// when the user has none.
+struct UserFolders {
+  std::string settings, lock;
+};
+
+std::optional<UserFolders> UserFoldersFrom(const Environment& environment) {
+#ifdef _WIN32
+  const auto appData = AbsoluteValue(environment, "APPDATA");
+  if (!appData) return std::nullopt;
+  const std::string folder = Join(*appData, "clocksaver");
+  return UserFolders{folder, folder};
+#else
+  std::string config;
+  if (const auto xdg = AbsoluteValue(environment, "XDG_CONFIG_HOME")) {
+    config = *xdg;
+  } else {
+    std::string home;
+    if (const auto value = AbsoluteValue(environment, "HOME")) home = *value;
+    if (home.empty()) home = files::HomeFolder();
+    if (home.empty()) return std::nullopt;
+    config = Join(home, ".config");
+  }
+  const std::string settings = Join(config, "clocksaver");
+  // The runtime folder is the system's to make; one that is not there
+  // does not serve.
+  const auto runtime = AbsoluteValue(environment, "XDG_RUNTIME_DIR");
+  std::error_code ec;
+  if (runtime && std::filesystem::is_directory(files::PathOf(*runtime), ec)) return UserFolders{settings, Join(*runtime, "clocksaver")};
+  return UserFolders{settings, settings};
+#endif
+}
+
+}  // namespace
+
+FilePlaces FilePlacesFor(std::string_view executablePath) {
+  return FilePlacesFor(executablePath, files::EnvironmentValue);
+}
+
+FilePlaces FilePlacesFor(std::string_view executablePath, const Environment& environment) {
+  FilePlaces beside;
+  beside.lock = LockFileNameFor(executablePath);
+  beside.settings = beside.lock + ".ini";
+
+  const std::size_t folderEnd = beside.lock.find_last_of("/\\");
+  const std::string folder =
+      folderEnd == std::string::npos ? std::string(".") : beside.lock.substr(0, folderEnd + 1);
+  if (files::FolderWritable(folder)) return beside;
+
+  const auto user = UserFoldersFrom(environment);
+  if (!user) return beside;  // nowhere else: the lock's error will say why
+  const std::string name =
+      folderEnd == std::string::npos ? beside.lock : beside.lock.substr(folderEnd + 1);
+
+  FilePlaces places;
+  places.lock = Join(user->lock, name);
+  std::error_code ec;
+  if (std::filesystem::exists(std::filesystem::symlink_status(files::PathOf(beside.settings), ec))) {
+    places.settings = beside.settings;  // found where it always was, even if read-only
+  } else {
+    places.settings = Join(user->settings, name + ".ini");
+    places.folders.push_back(user->settings);
+  }
+  if (user->lock != user->settings || places.folders.empty()) places.folders.push_back(user->lock);
+  return places;
+}
+
+bool MakeFolders(const FilePlaces& places, std::string& error) {
+  for (const std::string& folder : places.folders) {
+    std::string reason;
+    if (!files::MakeFolder(folder, reason)) {
+      error = "cannot create folder " + folder + ": " + reason;
+      return false;
+    }
+  }
+  return true;
+}

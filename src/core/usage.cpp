@@ -1,0 +1,29 @@
+#include "usage.h"
+
+#include <algorithm>
+#include <utility>
+
+std::string VersionText() { return "clocksaver " CLOCKSAVER_VERSION "\n"; }
+
+std::string UsageText(std::string_view executablePath, const FilePlaces& places) {
+  std::string program(executablePath.substr(executablePath.find_last_of("/\\") + 1));
+  if (program.empty()) program = "clocksaver";
+  std::string text = "clocksaver " CLOCKSAVER_VERSION ": a full-screen clock screen saver.\n\n";
+  text += "Usage:\n";
+  for (const auto& [argument, what] : {
+           std::pair{"/S", "show the clocks full screen; a key or moving the mouse ends them"},
+           std::pair{"/C", "open the settings dialog (also /c, /c:1234 ...)"},
+           std::pair{"--help", "print this text"},
+           std::pair{"--version", "print the version"},
+       }) {
+    std::string left = "  " + program + " " + argument;
+    left.resize(std::max<std::size_t>(left.size() + 2, program.size() + 16), ' ');
+    text += left + what + "\n";
+  }
+  text += "Any other argument opens nothing and ends at once. A second copy started\n"
+          "while one runs ends at once.\n\n";
+  text += "Files of this executable:\n";
+  text += "  settings  " + places.settings + "\n";
+  text += "  lock      " + places.lock + " (present while a copy runs)\n";
+  return text;
+}
