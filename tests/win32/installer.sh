@@ -7,30 +7,8 @@
 # Ends with 77 (skipped) where there is no display or no xdotool.
 set -uo pipefail
 setup=$(realpath "$1") shipped=$(realpath "$2") run=$(realpath "$3") prefix=$4
-here=$(cd "$(dirname "$0")" && pwd)
-[ -n "${DISPLAY:-}" ] || { echo "no DISPLAY: skipped"; exit 77; }
-for tool in xdotool convert; do
-  command -v "$tool" >/dev/null || { echo "no $tool: skipped"; exit 77; }
-done
-source "$here/../lib/xvfb.sh"
-
-rm -rf "$prefix"
-mkdir -p "$prefix"
-prefix=$(realpath "$prefix")
-export WINEPREFIX=$prefix
-work=$(mktemp -d "${TMPDIR:-/tmp}/clocksaver-installer.XXXXXX")
-cleanup() {
-  wineserver -k >/dev/null 2>&1
-  rm -rf "$work" "$prefix"
-}
-trap cleanup EXIT
-bash "$here/../../tools/wine-prefix.sh" "$prefix" >/dev/null 2>&1 </dev/null ||
-  { echo "FAIL: no Wine prefix"; exit 1; }
-
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
-check() { local what=$1; shift; if "$@"; then pass "$what"; else fail "$what"; fi; }
+source "$(dirname "$0")/private-wine.sh"
+private_prefix "$prefix"
 
 desktop='HKCU\Control Panel\Desktop'
 uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\clocksaver'
@@ -46,38 +24,13 @@ set_saver() {
     "$run" reg delete "$desktop" /v SCRNSAVE.EXE /f >/dev/null 2>&1
   fi
 }
-# Runs a Windows program in the background, its pid in $started; wait_end
-# PID SECONDS gives its exit code, or "timeout".
-start() {
-  "$run" "$@" >"$work/out" 2>&1 &
-  started=$!
-}
-wait_end() {
-  timeout "$2" tail --pid="$1" -f /dev/null 2>/dev/null || { echo timeout; return; }
-  wait "$1"
-  echo $?
-}
-focused() {
-  local i
-  wait_for_window "^$1\$" 15 >/dev/null || return 1
-  for ((i = 0; i < 50; i++)); do
-    [ "$(xdotool getwindowfocus getwindowname 2>/dev/null)" = "$1" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
-# Pixels near a colour in a part of a screenshot: near FILE GEOMETRY COLOUR.
-near() {
-  convert "$1" -crop "$2" +repage -fuzz 12% -fill black +opaque "$3" -fill white -opaque "$3" \
-    -colorspace gray -format '%[fx:int(mean*w*h+0.5)]' info:
-}
 
 # The installed saver, run as the screen-saver host runs it.
 run_installed() {
-  local scr=$1 dir ini rc shot=$work/screen.png
-  dir=$(dirname "$scr") ini=$(dirname "$scr")/clocksaver.in1.ini
+  local scr=$1 rc shot=$work/screen.png ini
+  ini=$(dirname "$scr")/clocksaver.in1.ini
   start "$scr" /S
-  if focused Hauptwin; then
+  if opened Hauptwin "the installed .scr /S"; then
     sleep 1
     import -window root "$shot" 2>/dev/null
     [ -n "${E2E_SHOTS:-}" ] && cp "$shot" "$E2E_SHOTS/win-installed.png"
@@ -90,23 +43,17 @@ run_installed() {
       pass "the installed .scr /S shows the picture ($lit % grey) with hands ($yellow yellow pixels)" ||
       fail "installed /S: $yellow yellow pixels, $lit % grey"
     xdotool key x
-    rc=$(wait_end "$started" 10)
+    wait_end "$started" 10
     check "a key ends it with 0" [ "$rc" = 0 ]
-  else
-    fail "the installed .scr /S opened no focused window"
-    kill "$started" 2>/dev/null
   fi
 
   start "$scr" /c:1234
-  if focused Bildschirmschoner-Einstellungen; then
+  if opened Bildschirmschoner-Einstellungen "the installed .scr /C"; then
     xdotool type --delay 30 "Wasserfall"
     xdotool key Return
-    rc=$(wait_end "$started" 10)
+    wait_end "$started" 10
     check "the installed .scr /C saves beside it on OK" \
       [ "$rc" = 0 -a "$(head -1 "$ini" 2>/dev/null | tr -d '\r')" = Wasserfall ]
-  else
-    fail "the installed .scr /C opened no focused dialog"
-    kill "$started" 2>/dev/null
   fi
 }
 
