@@ -2,8 +2,8 @@
 ; administrator rights, nothing outside the user's own folders and registry.
 ; It installs clocksaver.scr, makes it the user's screen saver and leaves an
 ; uninstaller that Windows lists under its installed programs.
-;   makensis -INPUTCHARSET UTF8 -DVERSION=1.0 -DVERSION4=1.0.0.0
-;            -DSCR=clocksaver.scr -DICON=clocksaver.ico -DOUTFILE=setup.exe clocksaver.nsi
+;   makensis -INPUTCHARSET UTF8 -DVERSION=1.0 -DVERSION4=1.0.0.0 -DSCR=clocksaver.scr
+;            -DICON=clocksaver.ico -DSIDE_PICTURE=side.bmp -DOUTFILE=setup.exe clocksaver.nsi
 ; Silent: setup.exe /S [/D=folder], uninstall.exe /S.
 ; A 64-bit installer for the 64-bit saver: it runs wherever the saver does,
 ; and under a Wine without its 32-bit half.
@@ -25,9 +25,12 @@ Name "${NAME}"
 OutFile "${OUTFILE}"
 InstallDir "$LOCALAPPDATA\Programs\clocksaver"
 InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
+BrandingText "${NAME} ${VERSION}"
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${SIDE_PICTURE}"
+!define MUI_UNWELCOMEFINISHPAGE_BITMAP "${SIDE_PICTURE}"
 !define MUI_FINISHPAGE_RUN
 !define MUI_FINISHPAGE_RUN_TEXT "Bildschirmschoner-Einstellungen öffnen"
 !define MUI_FINISHPAGE_RUN_FUNCTION OpenScreenSaverSettings
