@@ -1,8 +1,11 @@
-# Sourced by the Windows tests that need a Wine prefix of their own (they
-# change the user's settings, or run as another user): a fresh prefix with
-# its own wineserver, removed at the end, and helpers to drive the real
+# Sourced by the Windows tests that need Wine prefixes of their own (they
+# change the user's settings, or run as another user): fresh prefixes with
+# their own wineservers, removed at the end, and helpers to drive the real
 # program on the caller's X display.
-#   private_prefix PREFIX    makes the prefix, sets WINEPREFIX and $work
+#   private_prefix PREFIX    makes the prefix, sets WINEPREFIX; $work is a
+#                            folder for the script, removed with the prefixes
+#   another_prefix PREFIX    one more, for a second user, in ${prefixes[-1]};
+#                            made in the background, prefix_made waits
 #   start PROGRAM ARGS...    runs it in the background, its pid in $started
 #   wait_end PID SECONDS     its exit code in $rc, or "timeout"
 #   focused NAME             waits for a window so named to have the focus
@@ -23,15 +26,37 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 pass() { echo "ok: $*"; }
 check() { local what=$1; shift; if "$@"; then pass "$what"; else fail "$what"; fi; }
 
-private_prefix() {
+# private_prefix PREFIX: a fresh prefix, one Windows user's profile, for
+# the rest of the script; another_prefix PREFIX: one more, for a second
+# user, made in the background until prefix_made.
+prefixes=()
+work=$(mktemp -d "${TMPDIR:-/tmp}/clocksaver-wine.XXXXXX")
+end_prefixes() {
+  local p
+  for p in "${prefixes[@]}"; do
+    WINEPREFIX=$p wineserver -k >/dev/null 2>&1
+    rm -rf "$p"
+  done
+  chmod -R u+w "$work"
+  rm -rf "$work"
+}
+trap end_prefixes EXIT
+another_prefix() {
+  local prefix
   rm -rf "$1"
   mkdir -p "$1"
-  WINEPREFIX=$(realpath "$1")
+  prefix=$(realpath "$1")
+  prefixes+=("$prefix")
+  WINEPREFIX=$prefix bash "$wine_tests/../../tools/wine-prefix.sh" "$prefix" >/dev/null 2>&1 </dev/null &
+  making=$!
+}
+# prefix_made: waits for the prefix another_prefix makes.
+prefix_made() { wait "$making" || { echo "FAIL: no Wine prefix"; exit 1; }; }
+private_prefix() {
+  another_prefix "$1"
+  prefix_made
+  WINEPREFIX=${prefixes[-1]}
   export WINEPREFIX
-  work=$(mktemp -d "${TMPDIR:-/tmp}/clocksaver-wine.XXXXXX")
-  trap 'wineserver -k >/dev/null 2>&1; chmod -R u+w "$work"; rm -rf "$work" "$WINEPREFIX"' EXIT
-  bash "$wine_tests/../../tools/wine-prefix.sh" "$WINEPREFIX" >/dev/null 2>&1 </dev/null ||
-    { echo "FAIL: no Wine prefix"; exit 1; }
 }
 
 start() {

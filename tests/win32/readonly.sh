@@ -17,6 +17,9 @@ fi
 scr=$(realpath "$1") run=$(realpath "$2") prefix=$3
 source "$(dirname "$0")/private-wine.sh"
 private_prefix "$prefix"
+# A second user's, for the end, made meanwhile.
+another_prefix "$prefix-second-user"
+second=${prefixes[-1]}
 
 dir=$work/Nur.Lesen
 mkdir "$dir"
@@ -95,6 +98,39 @@ if opened Bildschirmschoner-Einstellungen "/C with the file beside"; then
   xdotool key Escape
   wait_end "$started" 10
   check "the dialog then closes with 0 ($rc)" [ "$rc" = 0 ]
+fi
+
+# A second user (under Wine, a prefix is one user's profile) starts the same
+# .scr while the first one's runs: each has a lock of its own, and both run.
+prefix_made
+lock2=$(WINEPREFIX=$second "$run" winepath -u \
+  "$(WINEPREFIX=$second "$run" cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')\clocksaver\clocksaver.in1" |
+  tr -d '\r')
+start "$dir/clocksaver.scr" /S
+one=$started
+if opened Hauptwin "the first user's /S"; then
+  WINEPREFIX=$second start "$dir/clocksaver.scr" /S
+  two=$started
+  for ((i = 0; i < 150; i++)); do
+    [ "$(xdotool search --onlyvisible --name '^Hauptwin$' 2>/dev/null | wc -l)" -ge 2 ] && break
+    sleep 0.1
+  done
+  check "a second user's copy shows beside the first one's, each with its own lock" \
+    eval '[ "$i" -lt 150 ] && running "$one" && running "$two" && [ -f "$lock" ] && [ -f "$lock2" ] && [ "$lock" != "$lock2" ]'
+  # A key ends the one with the keyboard, a move of the mouse the other,
+  # which is then under it.
+  alive() { local n=0 p; for p in "$one" "$two"; do running "$p" && n=$((n + 1)); done; echo $n; }
+  xdotool key x
+  for ((i = 0; i < 50; i++)); do [ "$(alive)" -lt 2 ] && break; sleep 0.1; done
+  for ((i = 0; i < 5; i++)); do
+    sleep 1
+    [ "$(alive)" -gt 0 ] || break
+    xdotool mousemove $((400 + 20 * i)) 400; sleep 0.2; xdotool mousemove_relative 9 9
+  done
+  wait_end "$one" 10
+  ends=$rc
+  wait_end "$two" 10
+  check "both end with 0 ($ends, $rc)" [ "$ends" = 0 -a "$rc" = 0 ]
 fi
 
 [ "$failures" -eq 0 ] || { echo "$failures failure(s)"; exit 1; }
