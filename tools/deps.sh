@@ -11,6 +11,10 @@ packages=(
   xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick faketime
   clang libclang-rt-14-dev
   python3
+  # the Debian package and its test: building, checking, XScreenSaver
+  dpkg-dev file lintian xscreensaver strace
+  # the display under a Wayland compositor
+  qt6-wayland weston
 )
 if [ "$#" -gt 0 ]; then packages+=("$@"); fi
 

@@ -260,7 +260,6 @@ std::optional<std::string> EnvironmentValue(const char* name) {
 }
 
 std::string HomeFolder() {
-  if (auto home = EnvironmentValue("HOME"); home && !home->empty()) return *home;
 #ifndef _WIN32
   if (const passwd* pw = ::getpwuid(::getuid()); pw != nullptr && pw->pw_dir != nullptr) {
     return pw->pw_dir;

@@ -43,8 +43,8 @@ bool MakeFolder(std::string_view folder, std::string& reason);
 // An environment variable (UTF-8 on Windows); nothing when unset.
 std::optional<std::string> EnvironmentValue(const char* name);
 
-// The user's home folder: $HOME, else the password database; empty when
-// neither knows one. Not used on Windows.
+// The user's home folder in the password database, for when $HOME is not
+// set; empty when there is none, and always on Windows.
 std::string HomeFolder();
 
 }  // namespace files

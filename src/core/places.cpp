@@ -54,7 +54,9 @@ std::optional<UserFolders> UserFoldersFrom(const Environment& environment) {
   // does not serve.
   const auto runtime = AbsoluteValue(environment, "XDG_RUNTIME_DIR");
   std::error_code ec;
-  if (runtime && std::filesystem::is_directory(files::PathOf(*runtime), ec)) return UserFolders{settings, Join(*runtime, "clocksaver")};
+  if (runtime && std::filesystem::is_directory(files::PathOf(*runtime), ec)) {
+    return UserFolders{settings, Join(*runtime, "clocksaver")};
+  }
   return UserFolders{settings, settings};
 #endif
 }

@@ -11,13 +11,13 @@ std::string UsageText(std::string_view executablePath, const FilePlaces& places)
   std::string text = "clocksaver " CLOCKSAVER_VERSION ": a full-screen clock screen saver.\n\n";
   text += "Usage:\n";
   for (const auto& [argument, what] : {
-           std::pair{"/S", "show the clocks full screen; a key or moving the mouse ends them"},
-           std::pair{"/C", "open the settings dialog (also /c, /c:1234 ...)"},
-           std::pair{"--help", "print this text"},
-           std::pair{"--version", "print the version"},
+           std::pair{"/S", "the clocks, full screen (a key or the mouse ends them)"},
+           std::pair{"/C", "the settings dialog (also /c, /c:1234 ...)"},
+           std::pair{"--help", "this text"},
+           std::pair{"--version", "the version"},
        }) {
     std::string left = "  " + program + " " + argument;
-    left.resize(std::max<std::size_t>(left.size() + 2, program.size() + 16), ' ');
+    left.resize(std::max<std::size_t>(left.size() + 2, program.size() + 14), ' ');
     text += left + what + "\n";
   }
   text += "Any other argument opens nothing and ends at once. A second copy started\n"

@@ -56,8 +56,7 @@ expect_lock_error() {  # expect_lock_error <case> <text> <program> [prefix comma
   shift 3
   "$@" "$program" /S 2>"$prefix/err" &
   local pid=$!
-  for _ in $(seq 100); do running "$pid" || break; sleep 0.05; done
-  if running "$pid"; then
+  if ! wait_gone "$pid"; then
     fail "$name: the program runs although it cannot take the lock"
     kill -KILL "$pid"
   fi

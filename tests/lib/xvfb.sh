@@ -3,6 +3,7 @@
 #   start_xvfb WxH           starts Xvfb, sets DISPLAY and XVFB_PID
 #   stop_xvfb                ends it
 #   running PID              true while the process exists and is no zombie
+#   wait_gone PID [S]        waits up to S seconds (5) for PID to end; false if not
 #   windows_of PID           its visible windows, one id a line
 #   wait_window PID [S]      waits up to S seconds (5) for a window of PID
 #   wait_for_window NAME [S] waits up to S seconds (10) for a window so named
@@ -46,6 +47,12 @@ running() {
   local state
   state=$(sed -n 's/^[^)]*) \(.\).*/\1/p' "/proc/$1/stat" 2>/dev/null) || return 1
   [ -n "$state" ] && [ "$state" != Z ]
+}
+
+wait_gone() {
+  local pid=$1 tries=$(( ${2:-5} * 20 ))
+  for _ in $(seq "$tries"); do running "$pid" || return 0; sleep 0.05; done
+  ! running "$pid"
 }
 
 windows_of() { xdotool search --onlyvisible --pid "$1" 2>/dev/null; }

@@ -1,0 +1,182 @@
+#!/usr/bin/env bash
+# The program in a folder it cannot write: the lock and the settings go to
+# the user's own folders (XDG variables set, unset, or naming a folder not
+# there), a settings file already beside the program is still the one used,
+# and two users running it at once each have a lock of their own.
+#   readonly_folder.sh path/to/clocksaver path/to/clocksaver-snapshot   (77: skipped)
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../lib/xvfb.sh"
+bin=$(realpath "$1")
+snap=$(realpath "$2")
+for tool in Xvfb xdotool import compare; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+
+work=$(mktemp -d)
+ro=$work/bin
+users=()
+mounted=
+cleanup() {
+  stop_xvfb
+  [ -n "$mounted" ] && umount "$mounted"
+  local u p
+  for u in "${users[@]}"; do
+    for p in $(pgrep -u "$u"); do kill -KILL "$p" 2>/dev/null; done
+    userdel -r "$u" 2>/dev/null
+  done
+  chmod -R u+w "$work"
+  rm -rf "$work"
+}
+trap cleanup EXIT
+chmod 755 "$work"
+mkdir "$ro"
+cp "$bin" "$ro/clocksaver"
+# Read-only by its mark, which holds for root as well.
+chmod 555 "$ro"
+exe=$ro/clocksaver
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+start_xvfb 1024x768 || { echo "SKIP: Xvfb cannot start here"; exit 77; }
+
+# The program with only the variables given (and DISPLAY); it execs, so
+# that $! is the program itself.
+with_env=(env -i PATH=/usr/bin:/bin DISPLAY="$DISPLAY")
+
+# The paths --help names: "settings lock".
+places() {
+  "${with_env[@]}" "$@" "$exe" --help | sed -n 's/^  settings  //p; s/^  lock      \(.*\) (present.*/\1/p' |
+    tr '\n' ' ' | sed 's/ $//'
+}
+
+expect_places() {  # expect_places <case> <settings> <lock> env...
+  local name=$1 want="$2 $3" got
+  shift 3
+  got=$(places "$@")
+  [ "$got" = "$want" ] || fail "$name: --help names '$got', want '$want'"
+}
+
+# /S until the lock shows where expected, then a key; /C with OK, which
+# must write the 15-byte defaults where expected. Nothing appears beside it.
+display_and_dialog() {  # display_and_dialog <case> <settings> <lock> env...
+  local name=$1 ini=$2 lock=$3 pid win rc
+  shift 3
+  "${with_env[@]}" "$@" "$exe" /S 2>"$work/err" &
+  pid=$!
+  if win=$(wait_window "$pid" 10); then
+    [ -f "$lock" ] || fail "$name: /S holds no lock at $lock"
+    xdotool windowfocus --sync "$win" key Escape
+    wait "$pid"
+    rc=$?
+    [ "$rc" -eq 0 ] || fail "$name: /S ended with $rc"
+    [ ! -e "$lock" ] || fail "$name: /S left its lock"
+  else
+    fail "$name: /S shows nothing: $(cat "$work/err")"
+    kill -KILL "$pid" 2>/dev/null
+  fi
+  "${with_env[@]}" "$@" "$exe" /C 2>"$work/err" &
+  pid=$!
+  if win=$(wait_window "$pid" 10); then
+    xdotool windowfocus --sync "$win" key Return
+    wait "$pid"
+    rc=$?
+    [ "$rc" -eq 0 ] || fail "$name: /C ended with $rc"
+    [ "$(stat -c %s "$ini" 2>/dev/null)" = 15 ] || fail "$name: OK wrote no 15-byte $ini"
+  else
+    fail "$name: /C shows nothing: $(cat "$work/err")"
+    kill -KILL "$pid" 2>/dev/null
+  fi
+  [ -z "$(ls "$ro" | grep -vx clocksaver)" ] || fail "$name: files beside the program: $(ls "$ro")"
+  echo "$name: settings $ini, lock $lock"
+}
+
+mkdir -m 700 "$work/run"
+display_and_dialog "XDG variables set" \
+  "$work/cfg/clocksaver/clocksaver.in1.ini" "$work/run/clocksaver/clocksaver.in1" \
+  HOME="$work/home" XDG_CONFIG_HOME="$work/cfg" XDG_RUNTIME_DIR="$work/run"
+[ "$(stat -c %a "$work/run/clocksaver")" = 700 ] || fail "the lock's folder is not private"
+expect_places "XDG variables set" \
+  "$work/cfg/clocksaver/clocksaver.in1.ini" "$work/run/clocksaver/clocksaver.in1" \
+  HOME="$work/home" XDG_CONFIG_HOME="$work/cfg" XDG_RUNTIME_DIR="$work/run"
+
+display_and_dialog "XDG variables unset" \
+  "$work/home/.config/clocksaver/clocksaver.in1.ini" "$work/home/.config/clocksaver/clocksaver.in1" \
+  HOME="$work/home"
+
+display_and_dialog "XDG variables naming folders not there" \
+  "$work/new/cfg/clocksaver/clocksaver.in1.ini" "$work/new/cfg/clocksaver/clocksaver.in1" \
+  HOME="$work/home" XDG_CONFIG_HOME="$work/new/cfg" XDG_RUNTIME_DIR="$work/gone"
+
+# A settings file beside the program is still read from there: the caption
+# on the screen is the one it holds.
+chmod u+w "$ro"
+printf 'BESIDE\r\n0\r\n-1\r\n' >"$ro/clocksaver.in1.ini"
+chmod 555 "$ro"
+expect_places "settings beside" "$ro/clocksaver.in1.ini" "$work/run/clocksaver/clocksaver.in1" \
+  HOME="$work/home" XDG_CONFIG_HOME="$work/cfg" XDG_RUNTIME_DIR="$work/run"
+"${with_env[@]}" HOME="$work/home" XDG_CONFIG_HOME="$work/cfg" XDG_RUNTIME_DIR="$work/run" "$exe" /S &
+pid=$!
+if win=$(wait_window "$pid" 10); then
+  sleep 0.5
+  import -window root "$work/screen.png"
+  "$snap" --screen 1024x768 --settings "$ro/clocksaver.in1.ini" "$work/beside.png"
+  "$snap" --screen 1024x768 --settings "$work/cfg/clocksaver/clocksaver.in1.ini" "$work/user.png"
+  caption() { convert "$1" -crop 560x110+440+640 +repage "$2"; }   # the caption, no hands
+  caption "$work/screen.png" "$work/c-screen.png"
+  caption "$work/beside.png" "$work/c-beside.png"
+  caption "$work/user.png" "$work/c-user.png"
+  differ() { [ "$(compare -fuzz 2% -metric AE "$1" "$2" null: 2>&1)" != 0 ]; }
+  differ "$work/c-beside.png" "$work/c-user.png" || fail "settings beside: the two captions look alike"
+  differ "$work/c-screen.png" "$work/c-beside.png" && fail "settings beside: not the caption it holds"
+  xdotool windowfocus --sync "$win" key Escape
+  wait "$pid" || fail "settings beside: /S ended with $?"
+else
+  fail "settings beside: /S shows nothing"
+  kill -KILL "$pid" 2>/dev/null
+fi
+chmod u+w "$ro"
+rm "$ro/clocksaver.in1.ini"
+chmod 555 "$ro"
+echo "settings beside: read from beside the program"
+
+# The folder is on a read-only mount: the system refuses, whatever the bits.
+if [ "$(id -u)" -eq 0 ] && mkdir "$work/mnt" && mount --bind "$work/home" "$work/mnt" 2>/dev/null &&
+  mount -o remount,bind,ro "$work/mnt" 2>/dev/null; then
+  mounted=$work/mnt
+  cp "$exe" "$work/home/clocksaver"   # under the mount it is read-only
+  got=$("${with_env[@]}" HOME="$work/home" "$work/mnt/clocksaver" --help | sed -n 's/^  settings  //p')
+  [ "$got" = "$work/home/.config/clocksaver/clocksaver.in1.ini" ] ||
+    fail "read-only mount: settings at $got"
+  umount "$mounted" && mounted=
+  echo "read-only mount: settings in the user's folder"
+else
+  echo "read-only mount: skipped (needs root and bind mounts)"
+fi
+
+# Two users at once, each with a lock of their own.
+if [ "$(id -u)" -eq 0 ] && command -v useradd >/dev/null && command -v setpriv >/dev/null; then
+  pids=() wins=()
+  for n in 1 2; do
+    u=csro$$u$n
+    useradd -m -s /bin/sh "$u" || { fail "useradd $u"; break; }
+    users+=("$u")
+    h=$(getent passwd "$u" | cut -d: -f6)
+    setpriv --reuid="$u" --regid="$u" --init-groups \
+      env -i HOME="$h" PATH=/usr/bin:/bin DISPLAY="$DISPLAY" "$exe" /S 2>"$work/err$n" &
+    pids+=($!)
+    if win=$(wait_window "${pids[-1]}" 10); then
+      wins+=("$win")
+      [ -f "$h/.config/clocksaver/clocksaver.in1" ] || fail "user $n: no lock in their folder"
+    else
+      fail "user $n: /S shows nothing while the other runs: $(cat "$work/err$n")"
+    fi
+  done
+  for i in "${!wins[@]}"; do xdotool windowfocus --sync "${wins[$i]}" key Escape; done
+  for p in "${pids[@]}"; do wait "$p" || fail "a user's display ended with $?"; done
+  [ "${#wins[@]}" -eq 2 ] && echo "two users: both ran at once, each with a lock of their own"
+else
+  echo "two users: skipped (needs root)"
+fi
+
+if [ "$failures" -ne 0 ]; then echo "read-only folder: $failures failures"; exit 1; fi
+echo "read-only folder: all cases as expected"

@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# The display under a Wayland compositor, with Qt's Wayland platform: a
+# weston of our own, nested in an Xvfb of our own, so that keys and the
+# mouse can be sent to it (weston's headless backend has no input). The
+# clocks must cover weston's panel and end on a key and on mouse movement.
+#   wayland.sh path/to/clocksaver path/to/picture.bmp   (77: skipped)
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../lib/xvfb.sh"
+exe=$(realpath "$1")
+picture=$(realpath "$2")
+for tool in weston Xvfb xdotool xwininfo import; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+
+work=$(mktemp -d)
+wpid=
+cleanup() {
+  [ -n "$wpid" ] && kill "$wpid" 2>/dev/null && wait "$wpid" 2>/dev/null
+  stop_xvfb
+  rm -rf "$work"
+}
+trap cleanup EXIT
+chmod 700 "$work"
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+start_xvfb 1024x768 || { echo "SKIP: Xvfb cannot start here"; exit 77; }
+export XDG_RUNTIME_DIR=$work WAYLAND_DISPLAY=clocksaver-test
+weston --backend=x11-backend.so --width=800 --height=600 --socket="$WAYLAND_DISPLAY" \
+  --idle-time=0 >"$work/weston.log" 2>&1 &
+wpid=$!
+panel_shown() {  # weston's dark panel along the top edge
+  import -window root "$work/shot.png" 2>/dev/null
+  local p
+  p=$(pixel 400 10 "$work/shot.png")
+  [ "${p%%,*}" -lt 80 ] && [ "$p" != 0,0,0 ]
+}
+weston_win=
+for _ in $(seq 100); do
+  weston_win=$(xwininfo -root -children 2>/dev/null | awk '/"Weston Compositor/ {print $1; exit}')
+  [ -n "$weston_win" ] && [ -S "$work/$WAYLAND_DISPLAY" ] && panel_shown && break
+  running "$wpid" || break
+  sleep 0.1
+done
+if [ -z "$weston_win" ] || ! panel_shown; then
+  echo "SKIP: weston did not come up: $(tail -3 "$work/weston.log")"
+  exit 77
+fi
+
+# Waits until the screen shows the picture where weston's panel was and in
+# the middle, pixel for pixel.
+covers_panel() {
+  local p want
+  for _ in $(seq 100); do
+    import -window root "$work/shot.png" 2>/dev/null
+    for p in 400,10 700,50 400,100; do
+      want=$(pixel "${p%,*}" "${p#*,}" "$picture")
+      [ "$(pixel "${p%,*}" "${p#*,}" "$work/shot.png")" = "$want" ] || continue 2
+    done
+    return 0
+  done
+  return 1
+}
+
+ends() {  # ends <how> <pid>: within 3 s, exit code 0
+  local how=$1 pid=$2 rc
+  if ! wait_gone "$pid" 3; then
+    fail "$how does not end the display"
+    kill -KILL "$pid"
+  fi
+  wait "$pid"
+  rc=$?
+  [ "$rc" -eq 0 ] || fail "after $how: exit code $rc"
+}
+
+# The pointer rests in weston's window, and the window has the X focus, as
+# on a desktop where weston runs nested: then weston takes keys too.
+xdotool mousemove --window "$weston_win" 700 500 windowfocus --sync "$weston_win"
+# The full-screen display is drawn without a title bar anyway; the plugin
+# that draws them, loaded all the same, leaks a block that a sanitizer build
+# can no longer name once the plugin is unloaded.
+export QT_WAYLAND_DISABLE_WINDOWDECORATION=1
+for how in key mouse; do
+  QT_QPA_PLATFORM=wayland "$exe" /S 2>"$work/err" &
+  pid=$!
+  if covers_panel; then
+    echo "$how: the clocks cover weston's panel"
+    sleep 2   # past the first refreshes, so that the mouse would count too
+    running "$pid" || fail "$how: the display ended by itself"
+    if [ "$how" = key ]; then
+      xdotool windowfocus --sync "$weston_win" key Escape
+    else
+      xdotool mousemove --window "$weston_win" 300 300 sleep 0.2 mousemove --window "$weston_win" 340 330
+    fi
+    ends "$how" "$pid"
+  else
+    cp "$work/shot.png" "${TMPDIR:-/tmp}/wayland-fail.png" 2>/dev/null
+    fail "$how: no picture over the panel ($(head -c 300 "$work/err"))"
+    kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  fi
+done
+
+if [ "$failures" -ne 0 ]; then echo "wayland: $failures failures"; exit 1; fi
+echo "wayland: full screen over the panel, ends on a key and on the mouse"

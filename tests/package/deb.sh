@@ -1,0 +1,207 @@
+#!/usr/bin/env bash
+# The Debian package as a user meets it: built with CPack, checked by
+# lintian, installed with apt-get onto this machine, then used by a new
+# ordinary user under an X server of our own: the clocks (/S), the settings
+# (/C) saved into ~/.config/clocksaver, and XScreenSaver finding the saver's
+# description and running it in its window. The package and the user are
+# removed at the end. Needs root (77: skipped otherwise).
+#   deb.sh path/to/build-dir path/to/source-dir
+set -u
+build=$(realpath "$1")
+source=$(realpath "$2")
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../lib/xvfb.sh"
+
+[ "$(id -u)" -eq 0 ] || { echo "SKIP: installing a package needs root"; exit 77; }
+for tool in cpack apt-get lintian useradd setpriv Xvfb xdotool import xscreensaver xscreensaver-command; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+if dpkg-query -W -f='${Status}' clocksaver 2>/dev/null | grep -q installed; then
+  echo "SKIP: a clocksaver package is installed already; not touching it"
+  exit 77
+fi
+
+work=$(mktemp -d)
+chmod 755 "$work"
+user=cstest$$
+installed=0
+cleanup() {
+  local p
+  # Whatever still runs as the throwaway user was started here.
+  for p in $(pgrep -u "$user" 2>/dev/null); do kill -KILL "$p" 2>/dev/null; done
+  stop_xvfb
+  id "$user" >/dev/null 2>&1 && userdel -r "$user" 2>/dev/null
+  if [ "$installed" = 1 ]; then
+    apt-get -o DPkg::Lock::Timeout=600 purge -y -q clocksaver >/dev/null 2>&1 ||
+      echo "WARNING: could not purge the clocksaver package"
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+check() {  # check <what> <command...>
+  local what=$1
+  shift
+  if "$@"; then echo "ok: $what"; else fail "$what"; fi
+}
+
+# --- Build and lint ----------------------------------------------------------
+(cd "$build" && cpack -G DEB -B "$work/pkg" >"$work/cpack.log" 2>&1) ||
+  { cat "$work/cpack.log"; echo "FAIL: cpack"; exit 1; }
+deb=$(ls "$work"/pkg/clocksaver_*.deb)
+echo "built $(basename "$deb"): $(dpkg-deb -f "$deb" Depends)"
+lintian --fail-on error --display-info "$deb" >"$work/lintian.log" 2>&1
+rc=$?
+grep -v "^running with root" "$work/lintian.log"
+[ "$rc" -eq 0 ] || fail "lintian reports errors"
+
+# --- Install -------------------------------------------------------------------
+# Without recommendations, so that nothing but the package and what it needs
+# comes onto the machine.
+installed=1
+DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -q \
+  --no-install-recommends "$deb" >"$work/apt.log" 2>&1 ||
+  { cat "$work/apt.log"; echo "FAIL: apt-get install"; exit 1; }
+version=$(dpkg-query -W -f='${Version}' clocksaver)
+check "installed as /usr/bin/clocksaver" test -x /usr/bin/clocksaver
+check "XScreenSaver's folder links to it" \
+  test "$(readlink -f /usr/libexec/xscreensaver/clocksaver)" = /usr/bin/clocksaver
+for f in /usr/share/xscreensaver/config/clocksaver.xml /usr/share/man/man1/clocksaver.1.gz \
+  /usr/share/applications/clocksaver-settings.desktop /usr/share/doc/clocksaver/copyright; do
+  check "ships $f" test -f "$f"
+done
+check "--version gives the package's version" \
+  test "$(/usr/bin/clocksaver --version)" = "clocksaver $version"
+
+# --- A new user ----------------------------------------------------------------
+useradd -m -s /bin/sh "$user" || { echo "FAIL: useradd"; exit 1; }
+home=$(getent passwd "$user" | cut -d: -f6)
+start_xvfb 800x600 || { echo "SKIP: Xvfb cannot start here"; exit 77; }
+# As the user, with the bare environment of a fresh session. Each step
+# execs the next, so that $! is the program itself.
+as_user=(setpriv --reuid="$user" --regid="$user" --init-groups
+  env -i HOME="$home" USER="$user" LOGNAME="$user" PATH=/usr/bin:/bin DISPLAY="$DISPLAY"
+  LANG=C.UTF-8)
+picture_pixel() { pixel "$1" "$2" "$source/assets/picture.bmp"; }
+
+"${as_user[@]}" clocksaver --help >"$work/help.txt"
+check "--help names the settings in ~/.config/clocksaver" \
+  grep -qx "  settings  $home/.config/clocksaver/clocksaver.in1.ini" "$work/help.txt"
+
+# /S: the picture on the screen, pixel for pixel where nothing is drawn over it.
+"${as_user[@]}" clocksaver /S 2>"$work/display.err" &
+pid=$!
+if win=$(wait_window "$pid" 10); then
+  sleep 1
+  import -window root "$work/display.png"
+  for p in 400,100 700,50 600,300; do
+    check "/S: picture at ($p)" test "$(pixel "${p%,*}" "${p#*,}" "$work/display.png")" = \
+      "$(picture_pixel "${p%,*}" "${p#*,}")"
+  done
+  check "/S: the lock in the user's folder" test -f "$home/.config/clocksaver/clocksaver.in1"
+  xdotool windowfocus --sync "$win" key Escape
+  wait "$pid"
+  check "/S: ends with 0 on a key" test $? -eq 0
+else
+  fail "/S shows nothing: $(cat "$work/display.err")"
+  kill -KILL "$pid" 2>/dev/null
+fi
+
+# /C: OK saves the defaults into the user's folder, nothing beside the program.
+"${as_user[@]}" clocksaver /C 2>"$work/dialog.err" &
+pid=$!
+if win=$(wait_window "$pid" 10); then
+  xdotool windowfocus --sync "$win" key Return
+  wait "$pid"
+  check "/C: ends with 0 after OK" test $? -eq 0
+  ini=$home/.config/clocksaver/clocksaver.in1.ini
+  check "/C: saved 15 bytes to ~/.config/clocksaver" test "$(stat -c %s "$ini" 2>/dev/null)" = 15
+  check "/C: the file is the user's" test "$(stat -c %U "$ini" 2>/dev/null)" = "$user"
+else
+  fail "/C shows nothing: $(cat "$work/dialog.err")"
+  kill -KILL "$pid" 2>/dev/null
+fi
+check "nothing written beside the program" test -z "$(ls /usr/bin/clocksaver.* 2>/dev/null)"
+
+# --- XScreenSaver --------------------------------------------------------------
+# Its settings program finds the description by the program's name and reads
+# it; its daemon runs the program from its own folder into its window.
+cat >"$home/.xscreensaver" <<'EOF'
+mode:		one
+selected:	0
+timeout:	0:30:00
+lock:		False
+fade:		False
+unfade:		False
+splash:		False
+programs:	"Clocksaver"  clocksaver /S  \n\
+EOF
+chown "$user:" "$home/.xscreensaver"
+
+user_saver() { pgrep -u "$user" -x clocksaver | head -1; }
+if command -v strace >/dev/null && command -v xscreensaver-settings >/dev/null; then
+  "${as_user[@]}" strace -f -qq -e trace=openat -o "$home/settings.trace" xscreensaver-settings \
+    >"$work/settings.out" 2>&1 &
+  spid=$!
+  preview=
+  for _ in $(seq 100); do preview=$(user_saver); [ -n "$preview" ] && break; sleep 0.1; done
+  check "xscreensaver-settings reads clocksaver.xml" \
+    grep -Eq 'openat\(.*/config/clocksaver\.xml", [^)]*\) = [0-9]+$' "$home/settings.trace"
+  # Its one remark: a switch without a hyphen. "/S" it is, all the same.
+  if grep -i "clocksaver" "$work/settings.out" | grep -qv 'switch does not begin with hyphen "/S"'; then
+    fail "xscreensaver-settings complains: $(grep -i clocksaver "$work/settings.out")"
+  fi
+  if [ -n "$preview" ]; then
+    check "xscreensaver-settings previews it with /S in its window" \
+      bash -c "tr '\\0' ' ' </proc/$preview/cmdline | grep -q '^clocksaver /S ' &&
+               grep -qz '^XSCREENSAVER_WINDOW=' /proc/$preview/environ"
+  else
+    fail "xscreensaver-settings shows no preview of clocksaver"
+  fi
+  # The preview first: killed from outside, the settings program leaves it
+  # running. Then the settings program and whatever else it started.
+  [ -n "$preview" ] && kill "$preview" 2>/dev/null
+  for p in $(pgrep -P "$spid"); do kill "$p" 2>/dev/null; done
+  wait "$spid" 2>/dev/null
+  for p in $(pgrep -u "$user"); do kill "$p" 2>/dev/null; done
+  for _ in $(seq 50); do [ -z "$(user_saver)" ] && break; sleep 0.1; done
+else
+  echo "skipped: xscreensaver-settings under strace (not installed)"
+fi
+
+"${as_user[@]}" PATH=/nonexistent /usr/bin/xscreensaver -no-splash >"$work/xss.log" 2>&1 &
+XSS_PID=$!
+for _ in $(seq 50); do "${as_user[@]}" xscreensaver-command -version >/dev/null 2>&1 && break; sleep 0.2; done
+"${as_user[@]}" xscreensaver-command -activate >/dev/null 2>&1
+hack=
+for _ in $(seq 100); do
+  hack=$(user_saver)
+  [ -n "$hack" ] && break
+  sleep 0.1
+done
+if [ -n "$hack" ]; then
+  sleep 2
+  # The daemon's search path holds only its own folder, so the link was used.
+  check "XScreenSaver's daemon started it" \
+    test "$(readlink "/proc/$(awk '{print $4}' "/proc/$hack/stat")/exe")" = \
+    /usr/libexec/xscreensaver/xscreensaver-gfx
+  check "XScreenSaver runs it through its own folder" test "$(readlink "/proc/$hack/exe")" = /usr/bin/clocksaver
+  check "XScreenSaver hands it a window" grep -qz '^XSCREENSAVER_WINDOW=' "/proc/$hack/environ"
+  import -window root "$work/xss.png"
+  for p in 400,100 700,50; do
+    check "XScreenSaver: picture at ($p)" test "$(pixel "${p%,*}" "${p#*,}" "$work/xss.png")" = \
+      "$(picture_pixel "${p%,*}" "${p#*,}")"
+  done
+  "${as_user[@]}" xscreensaver-command -deactivate >/dev/null 2>&1
+  for _ in $(seq 50); do running "$hack" || break; sleep 0.1; done
+  check "XScreenSaver ends it" bash -c ". '$here/../lib/xvfb.sh'; ! running $hack"
+else
+  fail "XScreenSaver did not start clocksaver: $(tail -5 "$work/xss.log")"
+fi
+"${as_user[@]}" xscreensaver-command -exit >/dev/null 2>&1
+wait "$XSS_PID" 2>/dev/null
+XSS_PID=
+
+if [ "$failures" -ne 0 ]; then echo "package: $failures failures"; exit 1; fi
+echo "package: all checks passed"
