@@ -17,7 +17,7 @@ fi
 scr=$(realpath "$1") run=$(realpath "$2") prefix=$3
 source "$(dirname "$0")/private-wine.sh"
 private_prefix "$prefix"
-# A second user's, for the end, made meanwhile.
+# The prefix of a second user, for the last check, made meanwhile.
 another_prefix "$prefix-second-user"
 second=${prefixes[-1]}
 
