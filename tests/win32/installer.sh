@@ -85,15 +85,18 @@ for entry in "${cases[@]}"; do
     continue
   fi
   check "the installed .scr is the shipped one" cmp -s "$dir/clocksaver.scr" "$shipped"
-  check "SCRNSAVE.EXE names it" [ "$(reg_value "$desktop" SCRNSAVE.EXE)" = "$installed" ]
+  got=$(reg_value "$desktop" SCRNSAVE.EXE)
+  check "SCRNSAVE.EXE names it ('$got')" [ "$got" = "$installed" ]
   check "the screen saver is switched on" [ "$(reg_value "$desktop" ScreenSaveActive)" = 1 ]
 
   [ "$round" = 1 ] && run_installed "$dir/clocksaver.scr"
 
   [ -z "$between" ] || set_saver "$between"
   "$run" "$dir/uninstall.exe" /S
-  # The uninstaller runs on from a copy of itself and removes the folder.
+  # The uninstaller runs on from a copy of itself in the temporary folder,
+  # removes the folder and ends.
   for ((i = 0; i < 200; i++)); do [ -e "$dir" ] || break; sleep 0.1; done
+  for ((j = 0; j < 100; j++)); do pgrep -f 'nsu[.A-Za-z0-9]*\.tmp' >/dev/null || break; sleep 0.1; done
   check "silent uninstall removes the folder" [ ! -e "$dir" ]
   got=$(reg_value "$desktop" SCRNSAVE.EXE)
   check "SCRNSAVE.EXE afterwards: '${after:-none}'" [ "$got" = "$after" ]
