@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# CPU, refresh rate, memory and first frame of the running display at
-# 1920x1080, each program on an X server of its own, measured from /proc.
-#   bench/display_cpu.sh [BUILD_DIR] [FROM_S] [TO_S]
+# CPU, refresh rate, memory and first frame of the running display, each
+# program on an X server of its own, measured from /proc.
+#   bench/display_cpu.sh [BUILD_DIR] [FROM_S] [TO_S] [WxH]
 # Prints a table: CPU of the program and of its X server in ms per second
-# of wall time between FROM_S and TO_S after start (default 5 and 35).
+# of wall time between FROM_S and TO_S after start (default 5 and 35), on a
+# screen of WxH (default 1920x1080), and the sum of the two.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(realpath "${1:-$here/../build}")
 from=${2:-5}
 to=${3:-35}
+size=${4:-1920x1080}
 . "$here/../tests/lib/xvfb.sh"
 command -v xclock >/dev/null || bash "$here/../tools/deps.sh" x11-apps
 
@@ -22,7 +24,7 @@ rss_kb() { awk '/^VmRSS/ {print $2}' "/proc/$1/status"; }
 # measure NAME COMMAND...: prints "NAME own_ms_per_s xserver_ms_per_s rss_mb"
 measure() {
   local name=$1; shift
-  start_xvfb 1920x1080
+  start_xvfb "$size"
   "$@" 2>"$work/$name.err" & local pid=$!
   sleep "$from"
   local p0 x0 p1 x1 t0 t1
@@ -33,7 +35,7 @@ measure() {
   kill -TERM "$pid"; wait "$pid" 2>/dev/null || true
   stop_xvfb
   awk -v n="$name" -v p=$((p1 - p0)) -v x=$((x1 - x0)) -v t0="$t0" -v t1="$t1" -v rss="$rss" \
-    'BEGIN { s = t1 - t0; printf "%-28s %8.2f %8.2f %8.1f\n", n, p/1e6/s, x/1e6/s, rss/1024 }'
+    'BEGIN { s = t1 - t0; printf "%-28s %8.2f %8.2f %8.2f %8.1f\n", n, p/1e6/s, x/1e6/s, (p+x)/1e6/s, rss/1024 }'
 }
 
 mkdir -p "$work/saver" "$work/probe" "$work/full"
@@ -41,11 +43,11 @@ cp "$build/src/qt/clocksaver" "$work/saver/"
 cp "$build/bench/clocksaver-probe" "$work/probe/"
 cp "$build/bench/clocksaver-probe" "$work/full/"
 
-echo "CPU from ${from}s to ${to}s after start, 1920x1080, ms of CPU per second"
-printf "%-28s %8s %8s %8s\n" program own Xvfb "RSS MB"
+echo "CPU from ${from}s to ${to}s after start, $size, ms of CPU per second"
+printf "%-28s %8s %8s %8s %8s\n" program own Xvfb sum "RSS MB"
 measure clocksaver "$work/saver/clocksaver" /S
 measure "clocksaver, whole repaint" env CLOCKSAVER_PROBE_FULL=1 "$work/full/clocksaver-probe" /S
-measure "xclock -update 1" xclock -update 1 -geometry 300x300
+measure "xclock -update 1" xclock -update 1 -geometry "${size}+0+0"
 measure "probe (counts refreshes)" "$work/probe/clocksaver-probe" /S
 sed -n 's/^probe: //p' "$work/probe (counts refreshes).err" | awk -v d="$to" \
   '{ printf "refreshes: %d in %.1f s = %.2f a second; first frame %.0f ms after start\n", $2, $4, $2/$4, $6 }'

@@ -1,7 +1,9 @@
-// The cost of one refresh (PaintBoxSekundePaint) on the Qt canvas, and of
-// finding what changed for the screen afterwards.
+// The cost of one refresh (PaintBoxSekundePaint) on the Qt canvas, with the
+// scaling of what it changed onto a screen-sized surface, as the display
+// does it.
 #include <benchmark/benchmark.h>
 
+#include <QPainter>
 #include <QtGlobal>
 
 #include "OpDate.h"
@@ -21,47 +23,70 @@ void BenchClock(std::uint16_t& h, std::uint16_t& m, std::uint16_t& s, std::uint1
 }
 
 struct Fixture {
-  explicit Fixture(QtPlatform& platform) : form(platform), window(*platform.display()) {
-    window.SetScreenSize(QSize(1920, 1080));
+  Fixture(QtPlatform& platform, QSize screen) : form(platform), window(*platform.display()) {
+    window.SetScreenSize(screen);
     form.FormResize();
+    surface = QImage(window.bild().size(), QImage::Format_RGB32);
+    form.PaintBoxSekundePaint();
+    window.FlushPicture();
+  }
+  // What the paint event does with what a refresh sent.
+  void Paint() {
+    QPainter painter(&surface);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const QRect& area : window.PendingUpdate()) {
+      window.DrawScaled(painter, area, QPoint());
+      pixels += area.width() * area.height();
+      ++rects;
+    }
+    window.FlushPicture();
   }
   THauptwin form;
   QtDisplayWindow& window;
+  QImage surface;  // stands in for the window's backing store
+  double pixels = 0, rects = 0;
 };
 
 QtPlatform* platform = nullptr;
 
+QSize Screen(const benchmark::State& state) {
+  return {static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
+}
+
+// A refresh at a new second: the second hands move on both dials.
 void BM_RefreshNewSecond(benchmark::State& state) {
-  Fixture f(*platform);
-  auto& canvas = static_cast<QtBitmap&>(f.window.Picture()).canvas();
+  Fixture f(*platform, Screen(state));
   for (auto _ : state) {
     ++second;
     f.form.PaintBoxSekundePaint();
-    canvas.Flush();
+    f.Paint();
   }
+  state.counters["pixels"] = benchmark::Counter(f.pixels, benchmark::Counter::kAvgIterations);
+  state.counters["rects"] = benchmark::Counter(f.rects, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_RefreshNewSecond);
+BENCHMARK(BM_RefreshNewSecond)->Args({1920, 1080})->Args({3840, 2160})->Args({800, 600});
 
+// Two refreshes in three find the clocks as they are drawn.
 void BM_RefreshSameSecond(benchmark::State& state) {
-  Fixture f(*platform);
-  auto& canvas = static_cast<QtBitmap&>(f.window.Picture()).canvas();
+  Fixture f(*platform, Screen(state));
   for (auto _ : state) {
     f.form.PaintBoxSekundePaint();
-    canvas.Flush();
+    f.Paint();
   }
 }
-BENCHMARK(BM_RefreshSameSecond);
+BENCHMARK(BM_RefreshSameSecond)->Args({1920, 1080});
 
-// A refresh and the search for the pixels that really changed.
-void BM_RefreshAndFindChanges(benchmark::State& state) {
-  Fixture f(*platform);
+// The average of the refreshes of a real second: one new, two the same.
+void BM_RefreshTickAverage(benchmark::State& state) {
+  Fixture f(*platform, Screen(state));
+  int tick = 0;
   for (auto _ : state) {
-    ++second;
+    if (++tick % 3 == 0) ++second;
     f.form.PaintBoxSekundePaint();
-    f.window.FlushPicture();
+    f.Paint();
   }
 }
-BENCHMARK(BM_RefreshAndFindChanges);
+BENCHMARK(BM_RefreshTickAverage)->Args({1920, 1080});
 
 }  // namespace
 

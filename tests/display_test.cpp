@@ -7,6 +7,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <array>
+#include <initializer_list>
 
 #include "OpDate.h"
 #include "geometry.h"
@@ -177,6 +179,100 @@ TEST_F(Display, CaptionsOfAnyLengthAreDrawn) {
   }
 }
 
+TEST_F(Display, ALongCaptionLeavesTheLowerHandsWhole) {
+  // The area under a caption this long reaches up into the lower dial; at
+  // 10:08:30 the second hand points down through it.
+  SetTime(10, 8, 30);
+  const auto lowerDial = [&](const std::string& caption) {
+    SetUp();
+    SetTime(10, 8, 30);
+    form->captionText = caption;
+    form->FormResize();
+    form->PaintBoxSekundePaint();
+    SetTime(10, 8, 31);
+    form->PaintBoxSekundePaint();
+    SetTime(10, 8, 30);
+    form->PaintBoxSekundePaint();
+    // Down to where the caption's letters begin.
+    const int textTop = 560 - window->Picture().GetCanvas().TextHeight("Q") / 2;
+    return Picture().copy(39, 415, 145, textTop - 415);
+  };
+  const QImage withShort = lowerDial("QZ0TRX");
+  const QImage withLong = lowerDial("QZ0TRX  73 de Hans Berlin");
+  EXPECT_LT(form->captionArea.top, 540);  // the case that matters
+  EXPECT_EQ(withLong, withShort);
+  EXPECT_EQ(Pixel(111, 487 + 50), kRed);
+}
+
+// A refresh redraws only what moved; the picture must be what one refresh
+// on a fresh picture draws, whatever came before.
+TEST_F(Display, EachRefreshDrawsWhatAFreshOneDraws) {
+  const std::array<int, 3> times[] = {{10, 8, 30}, {10, 8, 31}, {10, 9, 0},  {10, 59, 59},
+                                      {11, 0, 0},  {11, 0, 0},  {23, 59, 59}, {0, 0, 0},
+                                      {6, 30, 45}, {10, 8, 30}};
+  for (const std::string caption : {"QZ0TRX", "QZ0TRX  73 de Hans Berlin"}) {
+    std::vector<QImage> incremental;
+    SetUp();
+    form->captionText = caption;
+    form->FormResize();
+    for (const auto& [h, m, s] : times) {
+      SetTime(h, m, s);
+      form->PaintBoxSekundePaint();
+      incremental.push_back(Picture());
+    }
+    for (std::size_t i = 0; i < incremental.size(); ++i) {
+      SetUp();
+      form->captionText = caption;
+      form->FormResize();
+      SetTime(times[i][0], times[i][1], times[i][2]);
+      form->PaintBoxSekundePaint();
+      EXPECT_EQ(Picture(), incremental[i]) << caption << " step " << i;
+    }
+  }
+}
+
+// Every screen pixel that a refresh changes lies in what it sends to the
+// screen, on a screen of the picture's size and on a scaled one.
+TEST_F(Display, WhatChangesOnScreenIsSent) {
+  for (const QSize screen : {QSize(800, 600), QSize(1920, 1080)}) {
+    SetUp();
+    window->SetScreenSize(screen);
+    form->FormResize();
+    const QPoint origin = window->bild().geometry().topLeft();
+    QImage before = window->RenderFrame();
+    int step = 0;
+    for (const auto [h, m, s] : std::initializer_list<std::array<int, 3>>{
+             {0, 0, 15}, {0, 0, 16}, {0, 0, 16}, {0, 0, 59}, {0, 1, 0}, {0, 59, 59},
+             {1, 0, 0}, {12, 30, 7}, {12, 30, 52}, {23, 59, 59}, {0, 0, 0}}) {
+      SetTime(h, m, s);
+      form->PaintBoxSekundePaint();
+      const QRegion sent = window->PendingUpdate().translated(origin);
+      window->FlushPicture();
+      const QImage after = window->RenderFrame();
+      int outside = 0, changed = 0;
+      for (int y = 0; y < after.height(); ++y) {
+        const auto* a = reinterpret_cast<const QRgb*>(before.constScanLine(y));
+        const auto* b = reinterpret_cast<const QRgb*>(after.constScanLine(y));
+        for (int x = 0; x < after.width(); ++x) {
+          if (a[x] == b[x]) continue;
+          ++changed;
+          if (!sent.contains(QPoint(x, y))) ++outside;
+        }
+      }
+      EXPECT_EQ(outside, 0) << screen.width() << " step " << step;
+      if (step > 0 && changed > 0) {
+        // Hands, not whole dials: far less than the two squares.
+        const double dials = 2.0 * 145 * 145 * screen.width() * screen.width() / (800.0 * 800);
+        int area = 0;
+        for (const QRect& r : sent) area += r.width() * r.height();
+        EXPECT_LT(area, dials / 3) << screen.width() << " step " << step;
+      }
+      before = after;
+      ++step;
+    }
+  }
+}
+
 TEST_F(Display, OnlyRealChangesReachTheScreen) {
   form->FormResize();
   form->PaintBoxSekundePaint();
@@ -255,6 +351,44 @@ TEST_F(Display, RefreshesFollowTheTimerNotThePaints) {
   EXPECT_GE(ticksSeen, 3);
   EXPECT_LE(ticksSeen, 9);
   window->Close();
+}
+
+// Dots are drawn once and then copied: the copy must be what the painter
+// draws, on any background, wherever the dot lies.
+TEST(Canvas, ADotIsWhatThePainterDraws) {
+  QImage background(40, 30, QImage::Format_RGB32);
+  for (int y = 0; y < background.height(); ++y) {
+    for (int x = 0; x < background.width(); ++x) background.setPixel(x, y, qRgb(x * 6, y * 8, 90));
+  }
+  struct Case {
+    QRect box;
+    int penWidth;
+    plat::BrushStyle brush;
+  } cases[] = {{{10, 10, 4, 4}, 3, plat::BrushStyle::Solid}, {{10, 10, 4, 4}, 1, plat::BrushStyle::Solid},
+               {{5, 7, 9, 6}, 2, plat::BrushStyle::Clear},   {{-2, -1, 5, 5}, 3, plat::BrushStyle::Solid},
+               {{36, 26, 7, 7}, 1, plat::BrushStyle::Clear}};
+  for (const Case& c : cases) {
+    QtBitmap bitmap(background.copy());
+    QtCanvas& canvas = bitmap.canvas();
+    canvas.pen = {plat::PenStyle::Solid, c.penWidth, plat::clGray};
+    canvas.brush = {c.brush, plat::clYellow};
+    for (int twice = 0; twice < 2; ++twice) {
+      canvas.Ellipse(c.box.left(), c.box.top(), c.box.right() + 1, c.box.bottom() + 1);
+    }
+    canvas.Flush();
+    QImage reference = background.copy();
+    QPainter painter(&reference);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(QColor(128, 128, 128), c.penWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+    if (c.brush == plat::BrushStyle::Solid) {
+      painter.setBrush(QColor(255, 255, 0));
+    } else {
+      painter.setBrush(Qt::NoBrush);
+    }
+    painter.drawEllipse(c.box);
+    painter.end();
+    EXPECT_EQ(bitmap.image(), reference) << c.box.x() << "," << c.box.y() << " pen " << c.penWidth;
+  }
 }
 
 }  // namespace

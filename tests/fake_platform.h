@@ -91,6 +91,7 @@ class FakeDisplay : public plat::DisplayWindow {
   plat::Bitmap& Picture() override { return picture_; }
   void SetImageBounds(const plat::Rect& b) override { bounds = b; }
   plat::Rect ImageBounds() const override { return bounds; }
+  void InvalidatePicture(const plat::Rect& area) override { invalidated.push_back(area); }
   void SetTimerEnabled(bool e) override { timerEnabled = e; }
   bool TimerEnabled() const override { return timerEnabled; }
 
@@ -98,6 +99,7 @@ class FakeDisplay : public plat::DisplayWindow {
   bool closed = false;
   bool timerEnabled = true;
   plat::Rect bounds{0, 0, 800, 514};
+  std::vector<plat::Rect> invalidated;
 
  private:
   std::vector<std::string>& log_;

@@ -7,6 +7,8 @@ packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-qpa-plugins libgl-dev libxcb1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  # bench/scaler_bench only: our scaler against pixman's
+  libpixman-1-dev
   fonts-dejavu-core
   xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick faketime
   clang libclang-rt-14-dev

@@ -34,4 +34,8 @@ cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=tools/cmake/toolchain-mingw64.cmak
 cmake --build "$build" -j"$(nproc)" >/dev/null
 
 cd "$build"
-ctest --output-on-failure -j"$(nproc)"
+# At least six at once: the four screen tests wait out three minutes each,
+# side by side, mostly asleep.
+jobs=$(nproc)
+[ "$jobs" -ge 6 ] || jobs=6
+ctest --output-on-failure -j"$jobs"

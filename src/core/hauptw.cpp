@@ -1,6 +1,7 @@
 #include "hauptw.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "OpDate.h"
 #include "builtin_picture.h"
@@ -102,64 +103,171 @@ void THauptwin::SetCaptionFont(plat::Canvas& canvas) {
   canvas.font.color = plat::clWhite;
 }
 
-void THauptwin::DrawClock(plat::Canvas& canvas, std::int32_t left, std::int32_t top,
-                          std::int32_t daySeconds) {
+THauptwin::Hands THauptwin::HandsAt(std::int32_t daySeconds) const {
   std::uint8_t h = 0, m = 0, s = 0;
   SplitDaySeconds(daySeconds, h, m, s);
+  const std::int32_t r = dialWidth / 2;
+  return {geometry::SecondHand(s, r), geometry::MinuteHand(m, r), geometry::HourHand(h, m, r)};
+}
+
+void THauptwin::DrawClock(plat::Canvas& canvas, std::int32_t left, std::int32_t top,
+                          const Hands& hands) {
   const std::int32_t r = dialWidth / 2;
   const int cx = left + r;
   const int cy = top + r;
 
-  const auto second = geometry::SecondHand(s, r);
   canvas.MoveTo(cx, cy);
-  canvas.LineTo(cx + second.dx, cy + second.dy);
+  canvas.LineTo(cx + hands.second.dx, cy + hands.second.dy);
 
-  const auto minute = geometry::MinuteHand(m, r);
   canvas.pen.color = plat::clYellow;
   canvas.pen.width = 2;
   canvas.MoveTo(cx, cy);
-  canvas.LineTo(cx + minute.dx, cy + minute.dy);
+  canvas.LineTo(cx + hands.minute.dx, cy + hands.minute.dy);
 
-  const auto hour = geometry::HourHand(h, m, r);
   canvas.pen.width = 3;
   canvas.MoveTo(cx, cy);
-  canvas.LineTo(cx + hour.dx, cy + hour.dy);
+  canvas.LineTo(cx + hands.hour.dx, cy + hands.hour.dy);
 
   canvas.brush.color = plat::clGray;
   canvas.pen.color = plat::clGray;
   canvas.Ellipse(cx - 2, cy - 2, cx + 2, cy + 2);
 }
 
-void THauptwin::DrawCaption(plat::Canvas& canvas) {
+plat::Rect THauptwin::DrawCaption(plat::Canvas& canvas, const std::string& text) {
   SetCaptionFont(canvas);
   canvas.brush.style = plat::BrushStyle::Clear;
-  const std::string text = VisibleCaption(canvas);
-  if (!captionArea.Empty()) {
-    canvas.CopyRect(captionArea, captionBackground->GetCanvas(),
-                    {0, 0, captionArea.Width(), captionArea.Height()});
-  }
-  const int y = localDialTop + dialHeight - canvas.TextHeight(text) / 2;
-  const int x = window_->Picture().Width() - canvas.TextWidth(text) - kCaptionMargin;
+  const int width = canvas.TextWidth(text);
+  const int height = canvas.TextHeight(text);
+  const int y = localDialTop + dialHeight - height / 2;
+  const int x = window_->Picture().Width() - width - kCaptionMargin;
   canvas.TextOut(x, y, text);
+  return {x - kCaptionBleed, y - kCaptionBleed, x + width + kCaptionBleed, y + height + kCaptionBleed};
+}
+
+namespace {
+
+// The pixels a line of the given pen width may set, as a few boxes along
+// it: far fewer than the one box around a slanted hand.
+template <typename Report>
+void CoverLine(int x0, int y0, int x1, int y1, int penWidth, Report report) {
+  constexpr int kPiece = 6;
+  const int reach = penWidth / 2 + 1;
+  const int length = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
+  const int pieces = std::max(1, (length + kPiece - 1) / kPiece);
+  for (int i = 0; i < pieces; ++i) {
+    const int ax = x0 + (x1 - x0) * i / pieces, ay = y0 + (y1 - y0) * i / pieces;
+    const int bx = x0 + (x1 - x0) * (i + 1) / pieces, by = y0 + (y1 - y0) * (i + 1) / pieces;
+    report(plat::Rect{std::min(ax, bx) - reach, std::min(ay, by) - reach,
+                      std::max(ax, bx) + reach + 1, std::max(ay, by) + reach + 1});
+  }
+}
+
+}  // namespace
+
+void THauptwin::MovedHands(std::int32_t left, std::int32_t top, const Hands& was,
+                           const Hands& is, Moved& moved) const {
+  const std::int32_t r = dialWidth / 2;
+  const int cx = left + r, cy = top + r;
+  const auto hand = [&](geometry::Offset a, geometry::Offset b, int penWidth) {
+    if (a == b) return;
+    CoverLine(cx, cy, cx + a.dx, cy + a.dy, penWidth, [&](const plat::Rect& p) { moved.gone.push_back(p); });
+    CoverLine(cx, cy, cx + b.dx, cy + b.dy, penWidth, [&](const plat::Rect& p) { moved.come.push_back(p); });
+  };
+  hand(was.second, is.second, 1);
+  hand(was.minute, is.minute, 2);
+  hand(was.hour, is.hour, 3);
+}
+
+void THauptwin::Restore(plat::Canvas& canvas, plat::Bitmap& background, const plat::Rect& square,
+                        const std::vector<plat::Rect>& parts) {
+  for (const plat::Rect& part : parts) {
+    const plat::Rect r{std::max(part.left, square.left), std::max(part.top, square.top),
+                       std::min(part.right, square.right), std::min(part.bottom, square.bottom)};
+    if (r.Empty()) continue;
+    canvas.CopyRect(r, background.GetCanvas(),
+                    {r.left - square.left, r.top - square.top, r.right - square.left,
+                     r.bottom - square.top});
+  }
 }
 
 void THauptwin::PaintBoxSekundePaint() {
   if (!backgroundsSaved) return;
   plat::Canvas& canvas = window_->Picture().GetCanvas();
-  const plat::Rect source{0, 0, dialWidth, dialHeight};
+  Shown now;
+  now.local = LocalDaySeconds();
+  now.utc = UtcDaySeconds();
+  SetCaptionFont(canvas);
+  now.caption = VisibleCaption(canvas);
+  // The same readings and the same caption would draw the same pixels
+  // again: two refreshes in three find the picture as it should be.
+  if (shown_ && shown_->local == now.local && shown_->utc == now.utc &&
+      shown_->caption == now.caption) {
+    return;
+  }
+  now.localHands = HandsAt(now.local);
+  now.utcHands = HandsAt(now.utc);
+  const plat::Rect localSquare{localDialLeft, localDialTop, localDialLeft + dialWidth,
+                               localDialTop + dialHeight};
+  const plat::Rect utcSquare{utcDialLeft, utcDialTop, utcDialLeft + dialWidth,
+                             utcDialTop + dialHeight};
 
-  canvas.CopyRect({localDialLeft, localDialTop, localDialLeft + dialWidth, localDialTop + dialHeight},
-                  localBackground->GetCanvas(), source);
+  // Lines and dots are drawn without antialiasing, so drawing them again
+  // where they are gives the same pixels: of the dials, only where moved
+  // hands were needs its clean pixels back. The caption's letters are
+  // blended and must be drawn on clean pixels, so its area is restored and
+  // drawn again only when something under it changed.
+  const bool first = !shown_;
+  Moved local, utc;
+  if (!first) {
+    MovedHands(localDialLeft, localDialTop, shown_->localHands, now.localHands, local);
+    MovedHands(utcDialLeft, utcDialTop, shown_->utcHands, now.utcHands, utc);
+  }
+  const bool captionChanged = first || shown_->caption != now.caption;
+  const auto under = [this](const std::vector<plat::Rect>& parts) {
+    return std::any_of(parts.begin(), parts.end(), [this](const plat::Rect& p) {
+      return p.left < captionArea.right && captionArea.left < p.right &&
+             p.top < captionArea.bottom && captionArea.top < p.bottom;
+    });
+  };
+  const bool drawCaption = captionChanged || under(local.gone) || under(local.come) ||
+                           under(utc.gone) || under(utc.come);
+
+  // Everything that is restored first, then the hands, then the caption: a
+  // long caption's area reaches into the lower dial, and restoring it later
+  // would wipe the hands there.
+  if (first) {
+    Restore(canvas, *localBackground, localSquare, {localSquare});
+    Restore(canvas, *utcBackground, utcSquare, {utcSquare});
+  } else {
+    Restore(canvas, *localBackground, localSquare, local.gone);
+    Restore(canvas, *utcBackground, utcSquare, utc.gone);
+  }
+  if (drawCaption && !captionArea.Empty()) {
+    canvas.CopyRect(captionArea, captionBackground->GetCanvas(),
+                    {0, 0, captionArea.Width(), captionArea.Height()});
+  }
+
   canvas.pen = {plat::PenStyle::Solid, 1, plat::clRed};
   canvas.brush.style = plat::BrushStyle::Solid;
-  DrawClock(canvas, localDialLeft, localDialTop, LocalDaySeconds());
-
-  canvas.CopyRect({utcDialLeft, utcDialTop, utcDialLeft + dialWidth, utcDialTop + dialHeight},
-                  utcBackground->GetCanvas(), source);
+  DrawClock(canvas, localDialLeft, localDialTop, now.localHands);
   canvas.pen = {plat::PenStyle::Solid, 1, plat::clRed};
-  DrawClock(canvas, utcDialLeft, utcDialTop, UtcDaySeconds());
+  DrawClock(canvas, utcDialLeft, utcDialTop, now.utcHands);
+  now.captionBox = drawCaption ? DrawCaption(canvas, now.caption) : shown_->captionBox;
 
-  DrawCaption(canvas);
+  // What changed, for the screen.
+  const auto invalidate = [this](const std::vector<plat::Rect>& parts) {
+    for (const plat::Rect& p : parts) window_->InvalidatePicture(p);
+  };
+  if (first) invalidate({localSquare, utcSquare});
+  for (const Moved* m : {&local, &utc}) {
+    invalidate(m->gone);
+    invalidate(m->come);
+  }
+  if (captionChanged) {
+    invalidate({captionArea, now.captionBox});
+    if (!first) window_->InvalidatePicture(shown_->captionBox);
+  }
+  shown_ = std::move(now);
 }
 
 void THauptwin::TimerUhrTimer() {

@@ -3,8 +3,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "geometry.h"
 #include "platform.h"
 
 // The lock file's name; the settings file is named after it. Set once by the
@@ -48,15 +51,37 @@ class THauptwin : public plat::DisplayEvents {
   plat::Rect captionArea;
 
  private:
+  // End points of a clock's hands, from its centre.
+  struct Hands {
+    geometry::Offset second, minute, hour;
+  };
+  // What the picture holds since the last refresh that drew.
+  struct Shown {
+    std::int32_t local = 0, utc = 0;
+    Hands localHands, utcHands;
+    std::string caption;  // as drawn, slashed zeros and all
+    plat::Rect captionBox;
+  };
+
   void SetCaptionFont(plat::Canvas& canvas);
   std::string VisibleCaption(plat::Canvas& canvas) const;
-  void DrawClock(plat::Canvas& canvas, std::int32_t left, std::int32_t top,
-                 std::int32_t daySeconds);
-  void DrawCaption(plat::Canvas& canvas);
+  Hands HandsAt(std::int32_t daySeconds) const;
+  void DrawClock(plat::Canvas& canvas, std::int32_t left, std::int32_t top, const Hands& hands);
+  plat::Rect DrawCaption(plat::Canvas& canvas, const std::string& text);
+  // Where the hands that moved between two drawings were and are.
+  struct Moved {
+    std::vector<plat::Rect> gone, come;
+  };
+  void MovedHands(std::int32_t left, std::int32_t top, const Hands& was, const Hands& is,
+                  Moved& moved) const;
+  // Copies the parts of a dial's square back from its clean copy.
+  void Restore(plat::Canvas& canvas, plat::Bitmap& background, const plat::Rect& square,
+               const std::vector<plat::Rect>& parts);
   void SaveBackground(plat::Bitmap& background, const plat::Rect& area);
 
   plat::Platform& platform_;
   std::unique_ptr<plat::DisplayWindow> window_;
+  std::optional<Shown> shown_;
 };
 
 extern THauptwin* Hauptwin;

@@ -130,12 +130,16 @@ class DisplayWindow {
   // Closes the form; the message loop ends.
   virtual void Close() = 0;
 
-  // `bild`: shows the picture stretched to its bounds (screen pixels within
-  // the form; the top may be negative). Drawing on the picture's canvas
-  // changes what it shows; the pointer is hidden over it.
+  // `bild`: shows the picture scaled to its bounds (screen pixels within
+  // the form; the top may be negative) by PictureScaler, so every platform
+  // shows the same pixels. The pointer is hidden over it.
   virtual Bitmap& Picture() = 0;
   virtual void SetImageBounds(const Rect& bounds) = 0;
   virtual Rect ImageBounds() const = 0;
+  // The picture's pixels changed inside area (picture pixels) and nowhere
+  // else; the form brings what the screen shows of it up to date, soon
+  // after the refresh. Every refresh reports all it changed this way.
+  virtual void InvalidatePicture(const Rect& area) = 0;
 
   // `TimerUhr`: enabled from creation.
   virtual void SetTimerEnabled(bool enabled) = 0;

@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QHash>
 #include <QString>
+#include <algorithm>
 #include <cstring>
 
 #include "cp1252.h"
@@ -28,8 +29,6 @@ QString ResolveFamily(const std::string& name) {
   resolved.insert(wanted, family);
   return family;
 }
-
-QRect Normalised(QPoint a, QPoint b) { return QRect(a, b).normalized(); }
 
 }  // namespace
 
@@ -69,7 +68,6 @@ const QtCanvas::ShapedText& QtCanvas::Shaped(std::string_view text) {
     shaped.bytes = std::string(text);
     shaped.text = ToQString(text);
     shaped.width = metrics.horizontalAdvance(shaped.text);
-    shaped.inked = metrics.boundingRect(shaped.text).translated(0, metrics.ascent());
     shaped.layout = QStaticText(shaped.text);
     shaped.layout.setTextFormat(Qt::PlainText);
     shaped.layout.prepare(QTransform(), qfont_);
@@ -85,10 +83,6 @@ const QFontMetrics& QtCanvas::Metrics() {
 
 void QtCanvas::Flush() {
   if (painter_) painter_.reset();
-}
-
-void QtCanvas::Changed(const QRect& area) {
-  if (onChange) onChange(area.intersected(image_.rect()));
 }
 
 void QtCanvas::UsePen(QPainter& painter) const {
@@ -117,19 +111,38 @@ void QtCanvas::LineTo(int x, int y) {
   QPainter& painter = Painter();
   UsePen(painter);
   painter.drawLine(position_, to);
-  const int reach = pen.width / 2 + 1;
-  Changed(Normalised(position_, to).adjusted(-reach, -reach, reach, reach));
   position_ = to;
 }
 
 void QtCanvas::Ellipse(int x1, int y1, int x2, int y2) {
-  QPainter& painter = Painter();
-  UsePen(painter);
-  UseBrush(painter);
   const QRect box = QRect(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1)).normalized();
-  painter.drawEllipse(box);
-  const int reach = pen.width / 2 + 1;
-  Changed(box.adjusted(-reach, -reach, reach, reach));
+  // Outlines reach half the pen's width past the box; a little more room.
+  const int reach = pen.width / 2 + 2;
+  const QRect area = box.adjusted(-reach, -reach, reach, reach);
+  // The same dots come at every refresh, and stroking a thick outline is
+  // dear: each is drawn once onto clear pixels, then copied. Without
+  // antialiasing every pixel is either the pen's, the brush's or untouched,
+  // so the copy gives the very pixels drawing it would.
+  const auto same = [&](const DrawnEllipse& e) {
+    return e.box == box && e.pen.style == pen.style && e.pen.width == pen.width &&
+           e.pen.color == pen.color && e.brush.style == brush.style && e.brush.color == brush.color;
+  };
+  auto drawn = std::find_if(ellipses_.begin(), ellipses_.end(), same);
+  if (drawn == ellipses_.end()) {
+    if (ellipses_.size() >= 8) ellipses_.clear();
+    DrawnEllipse e{box, pen, brush, QImage(area.size(), QImage::Format_ARGB32_Premultiplied)};
+    e.pixels.fill(Qt::transparent);
+    QPainter p(&e.pixels);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.translate(-area.topLeft());
+    UsePen(p);
+    UseBrush(p);
+    p.drawEllipse(box);
+    p.end();
+    ellipses_.push_back(std::move(e));
+    drawn = ellipses_.end() - 1;
+  }
+  Painter().drawImage(area.topLeft(), drawn->pixels);
 }
 
 void QtCanvas::TextOut(int x, int y, std::string_view text) {
@@ -142,8 +155,6 @@ void QtCanvas::TextOut(int x, int y, std::string_view text) {
   if (brush.style == plat::BrushStyle::Solid) painter.fillRect(box, ToQColor(brush.color));
   painter.setPen(ToQColor(font.color));
   painter.drawStaticText(QPoint(x, y), shaped.layout);
-  // Antialiased glyphs may reach a pixel or two past their advance box.
-  Changed(box.united(shaped.inked.translated(x, y)).adjusted(-2, -2, 2, 2));
 }
 
 int QtCanvas::TextWidth(std::string_view text) { return Shaped(text).width; }
@@ -173,7 +184,6 @@ void QtCanvas::CopyRect(const plat::Rect& dest, plat::Canvas& source, const plat
     painter.drawImage(target, from.image_, origin);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
   }
-  Changed(target);
 }
 
 void QtBitmap::SetSize(int width, int height) {

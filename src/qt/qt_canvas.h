@@ -7,8 +7,8 @@
 #include <QPainter>
 #include <QRect>
 #include <QStaticText>
-#include <functional>
 #include <optional>
+#include <vector>
 
 #include "platform.h"
 
@@ -29,9 +29,6 @@ class QtCanvas : public plat::Canvas {
   void Flush();
   QImage& image() { return image_; }
 
-  // Called with the picture-pixel area each drawing call may have changed.
-  std::function<void(const QRect&)> onChange;
-
  private:
   QPainter& Painter();
   // The font and its metrics for the canvas font, made again only when the
@@ -43,11 +40,9 @@ class QtCanvas : public plat::Canvas {
     std::string bytes;
     QString text;
     int width = 0;
-    QRect inked;  // the glyphs' own bounds, from the top-left corner
     QStaticText layout;
   };
   const ShapedText& Shaped(std::string_view text);
-  void Changed(const QRect& area);
   void UsePen(QPainter& painter) const;
   void UseBrush(QPainter& painter) const;
 
@@ -58,6 +53,13 @@ class QtCanvas : public plat::Canvas {
   QFont qfont_;
   std::optional<QFontMetrics> metrics_;
   std::optional<ShapedText> shaped_;
+  struct DrawnEllipse {
+    QRect box;
+    plat::Pen pen;
+    plat::Brush brush;
+    QImage pixels;  // what drawing it sets, over clear pixels
+  };
+  std::vector<DrawnEllipse> ellipses_;
 };
 
 class QtBitmap : public plat::Bitmap {

@@ -4,49 +4,17 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPaintEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
-#include <cmath>
 #include <cstdlib>
-#include <cstring>
 
 #include <sys/mman.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
 namespace {
-
-// Bounding box of the pixels in area that differ between a and b.
-QRect DifferingPixels(const QImage& a, const QImage& b, const QRect& area) {
-  int top = -1, bottom = -1, left = area.right() + 1, right = area.left() - 1;
-  for (int y = area.top(); y <= area.bottom(); ++y) {
-    const auto* rowA = reinterpret_cast<const quint32*>(a.constScanLine(y));
-    const auto* rowB = reinterpret_cast<const quint32*>(b.constScanLine(y));
-    if (std::memcmp(rowA + area.left(), rowB + area.left(),
-                    static_cast<std::size_t>(area.width()) * 4) == 0) {
-      continue;
-    }
-    if (top < 0) top = y;
-    bottom = y;
-    for (int x = area.left(); x < left; ++x) {
-      if (rowA[x] != rowB[x]) { left = x; break; }
-    }
-    for (int x = area.right(); x > right; --x) {
-      if (rowA[x] != rowB[x]) { right = x; break; }
-    }
-  }
-  if (top < 0) return {};
-  return QRect(QPoint(left, top), QPoint(right, bottom));
-}
-
-void CopyPixels(QImage& to, const QImage& from, const QRect& area) {
-  for (int y = area.top(); y <= area.bottom(); ++y) {
-    std::memcpy(reinterpret_cast<quint32*>(to.scanLine(y)) + area.left(),
-                reinterpret_cast<const quint32*>(from.constScanLine(y)) + area.left(),
-                static_cast<std::size_t>(area.width()) * 4);
-  }
-}
 
 // The window id XScreenSaver passes to the programs it runs.
 std::optional<WId> HostWindow() {
@@ -107,14 +75,13 @@ PictureWidget::PictureWidget(QtDisplayWindow& owner, QWidget* parent)
   setMouseTracking(true);
 }
 
-void PictureWidget::paintEvent(QPaintEvent* /*event*/) {
-  QtCanvas& canvas = static_cast<QtBitmap&>(owner_.Picture()).canvas();
-  canvas.Flush();
+void PictureWidget::paintEvent(QPaintEvent* event) {
+  // Exactly the pixels asked for, computed by the scaler and put on the
+  // surface one to one: any part of the picture drawn on its own equals the
+  // same part of the whole frame, so there are no seams.
   QPainter painter(this);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-  // The whole picture through the update's clip: scaling a sub-rectangle on
-  // its own would leave seams at its edges.
-  painter.drawImage(rect(), canvas.image());
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  for (const QRect& area : event->region()) owner_.DrawScaled(painter, area, QPoint());
 }
 
 void PictureWidget::mouseMoveEvent(QMouseEvent* event) {
@@ -201,11 +168,8 @@ void CoverWidget::keyPressEvent(QKeyEvent* event) { owner_.events().FormKeyDown(
 QtDisplayWindow::QtDisplayWindow(plat::DisplayEvents& events,
                                  std::span<const std::uint8_t> picture, int timerIntervalMs)
     : events_(events),
-      picture_(DecodePicture(picture)),
-      // Left unfilled: pages of it never drawn over are never touched.
-      shown_(picture_.image().size(), QImage::Format_RGB32) {
+      picture_(DecodePicture(picture)) {
   ReleaseEmbeddedPicture(picture);
-  picture_.canvas().onChange = [this](const QRect& area) { PictureChanged(area); };
   form_ = std::make_unique<FormWidget>(*this);
   bild_ = new PictureWidget(*this, form_.get());
   bild_->setGeometry(0, 0, 800, 514);
@@ -217,7 +181,6 @@ QtDisplayWindow::QtDisplayWindow(plat::DisplayEvents& events,
 
 QtDisplayWindow::~QtDisplayWindow() {
   timer_.stop();
-  picture_.canvas().onChange = nullptr;
   // The form's native window is a child of the host's: it goes first, or
   // the host would take it along and leave the form a dangling window.
   covers_.clear();
@@ -249,6 +212,9 @@ void QtDisplayWindow::Close() {
 }
 
 void QtDisplayWindow::SetImageBounds(const plat::Rect& bounds) {
+  const QImage& image = picture_.image();
+  scaler_.SetSize(image.width(), image.height(), bounds.Width(), bounds.Height());
+  damage_.SetSize(bounds.Width(), bounds.Height());
   bild_->setGeometry(bounds.left, bounds.top, bounds.Width(), bounds.Height());
 }
 
@@ -297,42 +263,87 @@ void QtDisplayWindow::ShowFullScreen() {
   form_->activateWindow();
 }
 
-void QtDisplayWindow::PictureChanged(const QRect& area) {
-  if (area.isEmpty()) return;
-  // Most drawing falls inside the square just restored: keep only what adds.
-  for (const QRect& known : pending_) {
-    if (known.contains(area)) return;
-  }
-  pending_.push_back(area);
-  if (flushPosted_) return;
+void QtDisplayWindow::InvalidatePicture(const plat::Rect& area) {
+  damage_.Add(scaler_.Footprint(area));
+  if (flushPosted_ || damage_.Empty()) return;
   flushPosted_ = true;
   QMetaObject::invokeMethod(form_.get(), [this] { FlushPicture(); }, Qt::QueuedConnection);
 }
 
+QRegion QtDisplayWindow::PendingUpdate() const {
+  const std::vector<plat::Rect> rects = damage_.Rects();
+  std::vector<QRect> banded;
+  banded.reserve(rects.size());
+  for (const plat::Rect& r : rects) banded.emplace_back(r.left, r.top, r.Width(), r.Height());
+  // Already in the order a region keeps: no unions to work out.
+  QRegion region;
+  region.setRects(banded.data(), static_cast<int>(banded.size()));
+  return region;
+}
+
 void QtDisplayWindow::FlushPicture() {
   flushPosted_ = false;
+  if (damage_.Empty()) return;
+  ++repaintRequests_;
+  bild_->update(PendingUpdate());
+  damage_.Clear();
+}
+
+void QtDisplayWindow::DrawScaled(QPainter& painter, const QRect& area, QPoint offset) {
   picture_.canvas().Flush();
   const QImage& picture = picture_.image();
-  const double sx = static_cast<double>(bild_->width()) / picture.width();
-  const double sy = static_cast<double>(bild_->height()) / picture.height();
-  QRegion screen;
-  for (const QRect& area : pending_) {
-    // An area seen for the first time counts as changed as a whole.
-    const bool known = kept_.contains(area);
-    const QRect changed = known ? DifferingPixels(picture, shown_, area) : area;
-    if (!known) kept_ += area;
-    if (changed.isEmpty()) continue;
-    CopyPixels(shown_, picture, changed);
-    // Smooth scaling blends each screen pixel from its neighbours, so a
-    // changed picture pixel touches a little more than its own square.
-    const int left = static_cast<int>(std::floor((changed.left() - 1) * sx));
-    const int top = static_cast<int>(std::floor((changed.top() - 1) * sy));
-    const int right = static_cast<int>(std::ceil((changed.right() + 2) * sx));
-    const int bottom = static_cast<int>(std::ceil((changed.bottom() + 2) * sy));
-    screen += QRect(QPoint(left, top), QPoint(right, bottom));
+  const auto* pixels = reinterpret_cast<const std::uint32_t*>(picture.constBits());
+  const std::ptrdiff_t stride = picture.bytesPerLine() / 4;
+  const QRect cut = area & QRect(0, 0, scaler_.BoundsWidth(), scaler_.BoundsHeight());
+  if (cut.isEmpty()) return;
+
+  // Where the painter draws into an image of 32-bit pixels one to one (a
+  // window's backing store, the snapshot's frame), the scaler writes into
+  // it directly.
+  QPaintEngine* engine = painter.paintEngine();
+  QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
+  const QTransform transform = painter.deviceTransform();
+  if (device && device->devType() == QInternal::Image &&
+      transform.type() <= QTransform::TxTranslate) {
+    auto* image = static_cast<QImage*>(device);
+    const QImage::Format format = image->format();
+    if ((format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
+         format == QImage::Format_ARGB32_Premultiplied) &&
+        image->devicePixelRatio() == 1.0) {
+      const QPoint shift = offset + QPoint(qRound(transform.dx()), qRound(transform.dy()));
+      const QRect target = cut.translated(shift) & image->rect();
+      if (target.isEmpty()) return;
+      const std::ptrdiff_t outStride = image->bytesPerLine() / 4;
+      auto* out = reinterpret_cast<std::uint32_t*>(image->bits()) + target.top() * outStride +
+                  target.left();
+      const QRect source = target.translated(-shift);
+      scaler_.Scale(pixels, stride,
+                    {source.left(), source.top(), source.right() + 1, source.bottom() + 1}, out,
+                    outStride);
+      return;
+    }
   }
-  pending_.clear();
-  if (screen.isEmpty()) return;
-  ++repaintRequests_;
-  bild_->update(screen);
+
+  // Elsewhere in bands of a few rows: a small buffer, reused.
+  constexpr int kBandPixels = 16384;
+  const int rows = std::max(1, std::min(cut.height(), kBandPixels / cut.width()));
+  band_.resize(static_cast<std::size_t>(cut.width()) * rows);
+  for (int top = cut.top(); top <= cut.bottom(); top += rows) {
+    const int height = std::min(rows, cut.bottom() + 1 - top);
+    scaler_.Scale(pixels, stride, {cut.left(), top, cut.right() + 1, top + height}, band_.data(),
+                  cut.width());
+    const QImage strip(reinterpret_cast<const uchar*>(band_.data()), cut.width(), height,
+                       cut.width() * 4, QImage::Format_RGB32);
+    painter.drawImage(QPoint(cut.left(), top) + offset, strip);
+  }
+}
+
+QImage QtDisplayWindow::RenderFrame() {
+  QImage frame(ScreenWidth(), ScreenHeight(), QImage::Format_RGB32);
+  frame.fill(Qt::black);
+  QPainter painter(&frame);
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  const QRect bounds = bild_->geometry();
+  DrawScaled(painter, QRect(QPoint(), bounds.size()), bounds.topLeft());
+  return frame;
 }

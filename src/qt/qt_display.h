@@ -13,10 +13,12 @@
 
 #include "platform.h"
 #include "qt_canvas.h"
+#include "damage.h"
+#include "scaler.h"
 
 class QtDisplayWindow;
 
-// `bild`: paints the picture scaled smoothly to its own size.
+// `bild`: paints the picture scaled to its own size by the scaler.
 class PictureWidget : public QWidget {
  public:
   PictureWidget(QtDisplayWindow& owner, QWidget* parent);
@@ -85,26 +87,31 @@ class QtDisplayWindow : public plat::DisplayWindow {
   // Pretends the screen has this size (the snapshot tool, tests).
   void SetScreenSize(QSize size) { screenSize_ = size; }
 
+  void InvalidatePicture(const plat::Rect& area) override;
   // Sends what changed in the picture since the last call to the screen.
   void FlushPicture();
+  // area of the scaled picture (pixels of `bild`), drawn at area + offset.
+  void DrawScaled(QPainter& painter, const QRect& area, QPoint offset);
+  // The whole screen as the display shows it: black, and the scaled picture
+  // in `bild`'s bounds.
+  QImage RenderFrame();
 
   FormWidget& form() { return *form_; }
   PictureWidget& bild() { return *bild_; }
   plat::DisplayEvents& events() { return events_; }
   QImage& pictureImage() { return picture_.image(); }
+  const PictureScaler& scaler() const { return scaler_; }
+  // What the next flush sends, in `bild`'s pixels.
+  QRegion PendingUpdate() const;
   // Updates sent to the screen since creation (for tests and benchmarks).
   int repaintRequests() const { return repaintRequests_; }
 
  private:
-  void PictureChanged(const QRect& area);
-
   plat::DisplayEvents& events_;
   QtBitmap picture_;
-  // The picture as last sent to the screen, kept only where drawing has
-  // been: the rest of the picture never changes, so it needs no copy.
-  QImage shown_;
-  QRegion kept_;
-  std::vector<QRect> pending_;  // areas drawn on since the last flush
+  PictureScaler scaler_;
+  std::vector<std::uint32_t> band_;  // scaled pixels on their way to the surface
+  DamageBands damage_;  // `bild`'s pixels to bring up to date at the next flush
   bool flushPosted_ = false;
   int repaintRequests_ = 0;
   std::unique_ptr<FormWidget> form_;

@@ -17,11 +17,6 @@ bool SameFont(const plat::Font& a, const plat::Font& b) {
   return a.name == b.name && a.bold == b.bold && a.size == b.size;  // colour is no font matter
 }
 
-RECT Around(POINT a, POINT b, int reach) {
-  return {std::min(a.x, b.x) - reach, std::min(a.y, b.y) - reach,
-          std::max(a.x, b.x) + reach + 1, std::max(a.y, b.y) + reach + 1};
-}
-
 }  // namespace
 
 COLORREF ToColorRef(plat::Color c) { return RGB(c.r, c.g, c.b); }
@@ -42,10 +37,6 @@ WinCanvas::~WinCanvas() {
   if (penObject_) DeleteObject(penObject_);
   if (brushObject_) DeleteObject(brushObject_);
   if (fontObject_) DeleteObject(fontObject_);
-}
-
-void WinCanvas::Changed(RECT area) const {
-  if (onChange) onChange(area);
 }
 
 void WinCanvas::UsePen() {
@@ -102,7 +93,6 @@ void WinCanvas::LineTo(int x, int y) {
   UsePen();
   MoveToEx(dc_, position_.x, position_.y, nullptr);
   ::LineTo(dc_, x, y);
-  Changed(Around(position_, {x, y}, pen.width / 2 + 1));
   position_ = {x, y};
 }
 
@@ -110,7 +100,6 @@ void WinCanvas::Ellipse(int x1, int y1, int x2, int y2) {
   UsePen();
   UseBrush();
   ::Ellipse(dc_, x1, y1, x2, y2);
-  Changed(Around({x1, y1}, {x2, y2}, pen.width / 2 + 1));
 }
 
 void WinCanvas::TextOut(int x, int y, std::string_view text) {
@@ -125,11 +114,6 @@ void WinCanvas::TextOut(int x, int y, std::string_view text) {
   // Through the Unicode API: 216 is "Ø" whatever the ANSI code page is.
   const std::wstring wide = win::FromCp1252(text);
   TextOutW(dc_, x, y, wide.c_str(), static_cast<int>(wide.size()));
-  SIZE size{};
-  GetTextExtentPoint32W(dc_, wide.c_str(), static_cast<int>(wide.size()), &size);
-  // Smoothed glyphs and overhangs reach a little past the advance box.
-  const int reach = 2 + size.cy / 8;
-  Changed({x - reach, y - reach, x + size.cx + reach, y + size.cy + reach});
 }
 
 int WinCanvas::TextWidth(std::string_view text) {
@@ -163,13 +147,11 @@ void WinCanvas::CopyRect(const plat::Rect& dest, plat::Canvas& source, const pla
     StretchBlt(dc_, dest.left, dest.top, dest.Width(), dest.Height(), from.dc_, src.left,
                src.top, src.Width(), src.Height(), SRCCOPY);
   }
-  Changed({dest.left, dest.top, dest.right, dest.bottom});
 }
 
 WinBitmap::WinBitmap() : dc_{CreateCompatibleDC(nullptr)}, canvas_(dc_.dc) {}
 
 WinBitmap::~WinBitmap() {
-  canvas_.onChange = nullptr;
   if (original_) SelectObject(dc_.dc, original_);
   if (dib_) DeleteObject(dib_);
 }
@@ -183,7 +165,7 @@ void WinBitmap::SetSize(int width, int height) {
   info.bmiHeader.biWidth = width;
   info.bmiHeader.biHeight = -height;  // rows top to bottom
   info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 24;
+  info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
   HBITMAP dib = nullptr;
@@ -191,8 +173,7 @@ void WinBitmap::SetSize(int width, int height) {
     dib = CreateDIBSection(dc_.dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (!dib) return;
   }
-  const int stride = ((width * 3) + 3) & ~3;
-  if (bits) std::memset(bits, 0xFF, static_cast<std::size_t>(stride) * height);
+  if (bits) std::memset(bits, 0xFF, static_cast<std::size_t>(width) * height * 4);
   if (dib) {
     const HGDIOBJ previous = SelectObject(dc_.dc, dib);
     if (!original_) original_ = previous;  // the DC's own 1 x 1 bitmap
@@ -201,10 +182,9 @@ void WinBitmap::SetSize(int width, int height) {
   }
   if (dib_) DeleteObject(dib_);
   dib_ = dib;
-  bits_ = static_cast<std::uint8_t*>(bits);
+  bits_ = static_cast<std::uint32_t*>(bits);
   width_ = width;
   height_ = height;
-  stride_ = stride;
   info_ = info;
 }
 
@@ -226,8 +206,11 @@ bool WinBitmap::LoadBmp(std::span<const std::uint8_t> bmp) {
   if (width_ != width || height_ != height) return false;
   for (int y = 0; y < height; ++y) {
     const int stored = rawHeight > 0 ? height - 1 - y : y;  // positive height: bottom-up
-    std::memcpy(Row(y), bmp.data() + offset + rowBytes * static_cast<std::size_t>(stored),
-                static_cast<std::size_t>(width) * 3);
+    const std::uint8_t* from = bmp.data() + offset + rowBytes * static_cast<std::size_t>(stored);
+    std::uint32_t* to = Row(y);
+    for (int x = 0; x < width; ++x, from += 3) {
+      to[x] = std::uint32_t{from[0]} | std::uint32_t{from[1]} << 8 | std::uint32_t{from[2]} << 16;
+    }
   }
   return true;
 }

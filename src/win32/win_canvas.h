@@ -1,10 +1,9 @@
-// Canvas and bitmap on GDI: a 24-bit DIB section selected into a memory DC.
+// Canvas and bitmap on GDI: a 32-bit DIB section selected into a memory DC.
 #pragma once
 
 #include "win_api.h"
 
 #include <cstdint>
-#include <functional>
 #include <span>
 
 #include "platform.h"
@@ -28,15 +27,10 @@ class WinCanvas : public plat::Canvas {
 
   HDC dc() const { return dc_; }
 
-  // Called with the area (in the bitmap's pixels) that a drawing call may
-  // have changed.
-  std::function<void(const RECT&)> onChange;
-
  private:
   void UsePen();
   void UseBrush();
   void UseFont();
-  void Changed(RECT area) const;
 
   HDC dc_;
   POINT position_{0, 0};
@@ -68,11 +62,13 @@ class WinBitmap : public plat::Bitmap {
 
   WinCanvas& canvas() { return canvas_; }
   HDC dc() const { return dc_.dc; }
-  // Rows top to bottom, 3 bytes a pixel (blue, green, red). Call GdiFlush
-  // before reading what GDI drew.
-  std::uint8_t* Row(int y) { return bits_ + static_cast<std::size_t>(y) * stride_; }
-  const std::uint8_t* Row(int y) const { return bits_ + static_cast<std::size_t>(y) * stride_; }
-  int Stride() const { return stride_; }
+  // Rows top to bottom, one 32-bit word 0x00RRGGBB a pixel (blue, green,
+  // red, unused in memory), as the scaler reads them. Call GdiFlush before
+  // reading what GDI drew.
+  std::uint32_t* Row(int y) { return bits_ + static_cast<std::size_t>(y) * width_; }
+  const std::uint32_t* Row(int y) const { return bits_ + static_cast<std::size_t>(y) * width_; }
+  // Pixels from one row to the next.
+  int Stride() const { return width_; }
   const BITMAPINFO& Info() const { return info_; }
 
  private:
@@ -83,8 +79,8 @@ class WinBitmap : public plat::Bitmap {
   } dc_;
   HGDIOBJ original_ = nullptr;
   HBITMAP dib_ = nullptr;
-  std::uint8_t* bits_ = nullptr;
-  int width_ = 0, height_ = 0, stride_ = 0;
+  std::uint32_t* bits_ = nullptr;
+  int width_ = 0, height_ = 0;
   BITMAPINFO info_{};
   WinCanvas canvas_;
 };

@@ -1,8 +1,6 @@
 #include "win_display.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -26,28 +24,28 @@ void RegisterClasses() {
   RegisterClassExW(&wc);  // the form's procedure is set per window
 }
 
-// Bounding box, within area, of the pixels that differ between two images
-// of the same layout (3 bytes a pixel); empty when none do.
-RECT DifferingPixels(const WinBitmap& now, const std::vector<std::uint8_t>& before,
-                     const RECT& area) {
-  RECT box{area.right, area.bottom, area.left, area.top};
-  const int stride = now.Stride();
-  for (int y = area.top; y < area.bottom; ++y) {
-    const std::uint8_t* a = now.Row(y) + area.left * 3;
-    const std::uint8_t* b = before.data() + static_cast<std::size_t>(y) * stride + area.left * 3;
-    const std::size_t bytes = static_cast<std::size_t>(area.right - area.left) * 3;
-    if (std::memcmp(a, b, bytes) == 0) continue;
-    box.top = std::min<LONG>(box.top, y);
-    box.bottom = y + 1;
-    std::size_t first = 0;
-    while (a[first] == b[first]) ++first;
-    std::size_t last = bytes - 1;
-    while (a[last] == b[last]) --last;
-    box.left = std::min<LONG>(box.left, area.left + static_cast<LONG>(first / 3));
-    box.right = std::max<LONG>(box.right, area.left + static_cast<LONG>(last / 3) + 1);
+bool Touch(const plat::Rect& a, const plat::Rect& b) {
+  return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
+
+// Rectangles that overlap or touch become their bounding box: the boxes
+// along a hand that moved become one per dial, sent in one piece.
+void Merge(std::vector<plat::Rect>& areas) {
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (std::size_t i = 0; i < areas.size() && !merged; ++i) {
+      for (std::size_t j = i + 1; j < areas.size(); ++j) {
+        if (!Touch(areas[i], areas[j])) continue;
+        plat::Rect& a = areas[i];
+        const plat::Rect& b = areas[j];
+        a = {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+             std::max(a.bottom, b.bottom)};
+        areas.erase(areas.begin() + static_cast<std::ptrdiff_t>(j));
+        merged = true;
+        break;
+      }
+    }
   }
-  if (box.left >= box.right || box.top >= box.bottom) return {0, 0, 0, 0};
-  return box;
 }
 
 }  // namespace
@@ -60,9 +58,7 @@ WinDisplayWindow::WinDisplayWindow(plat::DisplayEvents& events,
     PatBlt(picture_.dc(), 0, 0, 800, 600, BLACKNESS);
   }
   GdiFlush();
-  shown_.assign(picture_.Row(0), picture_.Row(0) + static_cast<std::size_t>(picture_.Stride()) *
-                                                       picture_.Height());
-  picture_.canvas().onChange = [this](const RECT& area) { PictureChanged(area); };
+  screen_.SetLayout(image_, picture_.Width(), picture_.Height());
 
   RegisterClasses();
   hwnd_ = CreateWindowExW(WS_EX_TOPMOST, kFormClass, L"Hauptwin", WS_POPUP, 0, 0,
@@ -76,7 +72,6 @@ WinDisplayWindow::WinDisplayWindow(plat::DisplayEvents& events,
 }
 
 WinDisplayWindow::~WinDisplayWindow() {
-  picture_.canvas().onChange = nullptr;
   closing_ = true;
   for (HWND cover : covers_) DestroyWindow(cover);
   if (hwnd_) DestroyWindow(hwnd_);
@@ -145,67 +140,45 @@ void WinDisplayWindow::Show() {
   UpdateWindow(hwnd_);
 }
 
-void WinDisplayWindow::PictureChanged(const RECT& area) {
-  RECT clipped{std::max<LONG>(area.left, 0), std::max<LONG>(area.top, 0),
-               std::min<LONG>(area.right, picture_.Width()),
-               std::min<LONG>(area.bottom, picture_.Height())};
-  if (clipped.left >= clipped.right || clipped.top >= clipped.bottom) return;
-  pending_.push_back(clipped);
+void WinDisplayWindow::InvalidatePicture(const plat::Rect& area) {
+  const plat::Rect clipped{std::max(area.left, 0), std::max(area.top, 0),
+                           std::min(area.right, picture_.Width()),
+                           std::min(area.bottom, picture_.Height())};
+  if (!clipped.Empty()) pending_.push_back(clipped);
 }
 
-void WinDisplayWindow::StretchPicture(HDC dc) {
-  if (scaling_ == Scaling::Smooth) {
-    SetStretchBltMode(dc, HALFTONE);
-    SetBrushOrgEx(dc, 0, 0, nullptr);
-  } else {
-    SetStretchBltMode(dc, COLORONCOLOR);
-  }
-  StretchBlt(dc, image_.left, image_.top, image_.Width(), image_.Height(), picture_.dc(), 0, 0,
-             picture_.Width(), picture_.Height(), SRCCOPY);
+void WinDisplayWindow::SetImageBounds(const plat::Rect& bounds) {
+  image_ = bounds;
+  screen_.SetLayout(bounds, picture_.Width(), picture_.Height());
 }
 
 void WinDisplayWindow::FlushPicture() {
   if (!hwnd_ || closing_ || pending_.empty()) return;
-  GdiFlush();
-  const double sx = static_cast<double>(image_.Width()) / picture_.Width();
-  const double sy = static_cast<double>(image_.Height()) / picture_.Height();
-  const int stride = picture_.Stride();
-  HRGN screen = CreateRectRgn(0, 0, 0, 0);
-  bool any = false;
-  for (const RECT& area : pending_) {
-    const RECT changed = DifferingPixels(picture_, shown_, area);
-    if (changed.left >= changed.right) continue;
-    for (int y = changed.top; y < changed.bottom; ++y) {
-      std::memcpy(shown_.data() + static_cast<std::size_t>(y) * stride + changed.left * 3,
-                  picture_.Row(y) + changed.left * 3,
-                  static_cast<std::size_t>(changed.right - changed.left) * 3);
-    }
-    // Smooth scaling blends each screen pixel from its neighbours, so a
-    // changed picture pixel touches a little more than its own square.
-    const int left = image_.left + static_cast<int>(std::floor((changed.left - 1) * sx));
-    const int top = image_.top + static_cast<int>(std::floor((changed.top - 1) * sy));
-    const int right = image_.left + static_cast<int>(std::ceil((changed.right + 1) * sx));
-    const int bottom = image_.top + static_cast<int>(std::ceil((changed.bottom + 1) * sy));
-    HRGN part = CreateRectRgn(left, top, right, bottom);
-    CombineRgn(screen, screen, part, RGN_OR);
-    DeleteObject(part);
-    any = true;
+  // Only the screen pixels that read a changed picture pixel are computed
+  // and sent; the scaler gives them exactly as in the whole frame, so the
+  // screen stays the whole frame, without seams.
+  RECT client{};
+  GetClientRect(hwnd_, &client);
+  // What lies outside the window (a picture taller than the screen) is
+  // never computed.
+  const auto visible = [&](const plat::Rect& r) {
+    return plat::Rect{std::max<int>(r.left, client.left), std::max<int>(r.top, client.top),
+                      std::min<int>(r.right, client.right), std::min<int>(r.bottom, client.bottom)};
+  };
+  std::vector<plat::Rect> screen;
+  for (const plat::Rect& changed : pending_) {
+    const plat::Rect footprint = visible(screen_.Footprint(changed));
+    if (!footprint.Empty()) screen.push_back(footprint);
   }
   pending_.clear();
-  if (repaintAll_) {
-    SetRectRgn(screen, image_.left, image_.top, image_.right, image_.bottom);
-    any = true;
-  }
-  if (any) {
-    // The whole picture through a clip of the changed areas: scaling a part
-    // on its own would leave seams at its edges.
-    HDC dc = GetDC(hwnd_);
-    SelectClipRgn(dc, screen);
-    StretchPicture(dc);
-    ReleaseDC(hwnd_, dc);
-    ++screenUpdates_;
-  }
-  DeleteObject(screen);
+  if (repaintAll_) screen.assign(1, visible(image_));
+  Merge(screen);
+  if (screen.empty()) return;
+  GdiFlush();
+  HDC dc = GetDC(hwnd_);
+  for (const plat::Rect& area : screen) screen_.Send(dc, picture_, area);
+  ReleaseDC(hwnd_, dc);
+  ++screenUpdates_;
 }
 
 void WinDisplayWindow::Paint() {
@@ -218,15 +191,9 @@ void WinDisplayWindow::Paint() {
     FlushPicture();
   }
   if (!closing_) {
-    RECT client;
-    GetClientRect(hwnd_, &client);
-    HRGN black = CreateRectRgnIndirect(&client);
-    HRGN picture = CreateRectRgn(image_.left, image_.top, image_.right, image_.bottom);
-    CombineRgn(black, black, picture, RGN_DIFF);
-    FillRgn(dc, black, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-    DeleteObject(black);
-    DeleteObject(picture);
-    StretchPicture(dc);
+    GdiFlush();
+    const RECT& r = ps.rcPaint;
+    screen_.Send(dc, picture_, {r.left, r.top, r.right, r.bottom});
   }
   EndPaint(hwnd_, &ps);
 }

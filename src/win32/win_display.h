@@ -11,12 +11,10 @@
 
 #include "platform.h"
 #include "win_canvas.h"
+#include "win_screen.h"
 
 class WinDisplayWindow : public plat::DisplayWindow {
  public:
-  // How the picture is scaled onto the screen.
-  enum class Scaling { Smooth, Fast };
-
   WinDisplayWindow(plat::DisplayEvents& events, std::span<const std::uint8_t> picture,
                    int timerIntervalMs);
   WinDisplayWindow(const WinDisplayWindow&) = delete;
@@ -29,8 +27,10 @@ class WinDisplayWindow : public plat::DisplayWindow {
   void SetWindowState(plat::WindowState state) override { state_ = state; }
   void Close() override;
   plat::Bitmap& Picture() override { return picture_; }
-  void SetImageBounds(const plat::Rect& bounds) override { image_ = bounds; }
+  void SetImageBounds(const plat::Rect& bounds) override;
   plat::Rect ImageBounds() const override { return image_; }
+  // Kept until FlushPicture sends it.
+  void InvalidatePicture(const plat::Rect& area) override;
   void SetTimerEnabled(bool enabled) override;
   bool TimerEnabled() const override { return timerEnabled_; }
 
@@ -46,25 +46,22 @@ class WinDisplayWindow : public plat::DisplayWindow {
   // Updates sent to the screen after refreshes, since creation.
   int screenUpdates() const { return screenUpdates_; }
 
-  // For comparing costs: the scaling filter, and whether every refresh
-  // sends the whole picture instead of only what changed.
-  void SetScaling(Scaling scaling) { scaling_ = scaling; }
+  // For comparing costs: every refresh sends the whole picture instead of
+  // only what changed.
   void SetRepaintAll(bool all) { repaintAll_ = all; }
 
  private:
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
   void Paint();
-  void StretchPicture(HDC dc);
-  void PictureChanged(const RECT& area);
   bool OverPicture(POINT client) const;
   void CoverOtherScreens();
 
   plat::DisplayEvents& events_;
   WinBitmap picture_;
-  // The picture as last sent to the screen, row for row like picture_.
-  std::vector<std::uint8_t> shown_;
-  std::vector<RECT> pending_;
+  WinScreen screen_;
+  // Picture pixels changed since the last flush.
+  std::vector<plat::Rect> pending_;
   HWND hwnd_ = nullptr;
   std::vector<HWND> covers_;
   plat::Rect image_{0, 0, 800, 514};
@@ -75,6 +72,5 @@ class WinDisplayWindow : public plat::DisplayWindow {
   bool closing_ = false;  // and no longer once it is closed
   POINT pointer_{-1, -1};
   int screenUpdates_ = 0;
-  Scaling scaling_ = Scaling::Smooth;
   bool repaintAll_ = false;
 };

@@ -23,11 +23,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     LocalFree(argv);
   }
   WinPlatform::Options options;
-#ifdef CLOCKSAVER_FAST_SCALING
-  options.fastScaling = true;  // builds for comparing costs only
-#endif
 #ifdef CLOCKSAVER_REPAINT_ALL
-  options.repaintAll = true;
+  options.repaintAll = true;  // a build for comparing costs only
 #endif
   WinPlatform platform(options);
   return RunProgram(platform, arguments);

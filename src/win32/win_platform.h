@@ -10,7 +10,6 @@ class WinPlatform : public plat::Platform {
  public:
   // How the display puts the picture on the screen (see WinDisplayWindow).
   struct Options {
-    bool fastScaling = false;
     bool repaintAll = false;
   };
   WinPlatform() = default;

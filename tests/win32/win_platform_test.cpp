@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,12 +14,14 @@
 #include "hauptw.h"
 #include "screenc.h"
 #include "settings.h"
+#include "snapshot_options.h"
 #include "win_api.h"
 #include "win_canvas.h"
 #include "win_dialog.h"
 #include "win_display.h"
 #include "win_lock.h"
 #include "win_platform.h"
+#include "win_screen.h"
 #include "win_text.h"
 
 namespace fs = std::filesystem;
@@ -32,8 +35,9 @@ struct Pixel {
 
 Pixel At(WinBitmap& bitmap, int x, int y) {
   GdiFlush();
-  const std::uint8_t* p = bitmap.Row(y) + x * 3;
-  return {p[2], p[1], p[0]};
+  const std::uint32_t p = bitmap.Row(y)[x];
+  return {static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8),
+          static_cast<std::uint8_t>(p)};
 }
 
 constexpr Pixel kWhite{255, 255, 255}, kRed{255, 0, 0}, kGray{128, 128, 128};
@@ -318,35 +322,6 @@ TEST(Canvas, CharacterTwoHundredSixteenIsTheSlashedZeroWhateverTheCodePage) {
   EXPECT_EQ(differing, 0);
 }
 
-TEST(Canvas, EveryChangedPixelLiesInAReportedArea) {
-  WinBitmap bitmap, clean;
-  bitmap.SetSize(200, 120);
-  clean.SetSize(200, 120);
-  std::vector<RECT> reported;
-  bitmap.canvas().onChange = [&](const RECT& r) { reported.push_back(r); };
-  plat::Canvas& canvas = bitmap.GetCanvas();
-  canvas.pen = {plat::PenStyle::Solid, 3, plat::clRed};
-  canvas.MoveTo(20, 20);
-  canvas.LineTo(70, 90);
-  canvas.brush = {plat::BrushStyle::Solid, plat::clGray};
-  canvas.Ellipse(100, 10, 104, 14);
-  canvas.font = {"Verdana", false, 40, plat::clBlack};
-  canvas.brush.style = plat::BrushStyle::Clear;
-  canvas.TextOut(90, 40, "QZ\xd8");
-  GdiFlush();
-  int changed = 0;
-  for (int y = 0; y < 120; ++y) {
-    for (int x = 0; x < 200; ++x) {
-      if (At(bitmap, x, y) == At(clean, x, y)) continue;
-      ++changed;
-      const bool covered = std::any_of(reported.begin(), reported.end(), [&](const RECT& r) {
-        return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
-      });
-      EXPECT_TRUE(covered) << x << "," << y;
-    }
-  }
-  EXPECT_GT(changed, 100);
-}
 
 // --- the picture -------------------------------------------------------------
 
@@ -363,6 +338,73 @@ TEST(Picture, TheBuiltInBmpLoadsTopRowFirst) {
   }
   EXPECT_FALSE(picture.LoadBmp(bmp.first(100)));
   EXPECT_EQ(picture.Width(), 800);
+}
+
+// --- the screen --------------------------------------------------------------
+
+// Any area of the form computed on its own is that area of the whole frame:
+// black around the picture, the scaled picture within bild's bounds, also
+// where the bounds reach past the form (a negative top).
+TEST(Screen, AnyAreaAloneIsThatAreaOfTheWholeFrame) {
+  WinBitmap picture;
+  ASSERT_TRUE(picture.LoadBmp(BuiltinPicture()));
+  std::mt19937 random(12);
+  for (auto [width, height] : {std::pair{800, 600}, {1024, 768}, {1366, 768}, {1920, 1080},
+                               {640, 1000}}) {
+    const int shown = (600 * width + 400) / 800;
+    const plat::Rect bounds{0, (height - shown) / 2, width, (height - shown) / 2 + shown};
+    WinScreen screen;
+    screen.SetLayout(bounds, 800, 600);
+    std::vector<std::uint32_t> frame(static_cast<std::size_t>(width) * height, 0x12345678);
+    screen.Compute(picture, {0, 0, width, height}, frame.data(), width);
+    EXPECT_EQ(frame[0], bounds.top > 0 ? 0xFF000000u : frame[0]) << width;
+    for (int i = 0; i < 40; ++i) {
+      const int left = std::uniform_int_distribution(0, width - 1)(random);
+      const int top = std::uniform_int_distribution(0, height - 1)(random);
+      const plat::Rect area{left, top, std::uniform_int_distribution(left + 1, width)(random),
+                            std::uniform_int_distribution(top + 1, height)(random)};
+      std::vector<std::uint32_t> part(static_cast<std::size_t>(area.Width()) * area.Height());
+      screen.Compute(picture, area, part.data(), area.Width());
+      for (int y = area.top; y < area.bottom; ++y) {
+        ASSERT_TRUE(std::equal(part.begin() + (y - area.top) * area.Width(),
+                               part.begin() + (y - area.top + 1) * area.Width(),
+                               frame.begin() + y * width + area.left))
+            << width << "x" << height << " area " << area.left << "," << area.top << ","
+            << area.right << "," << area.bottom << " row " << y;
+      }
+    }
+  }
+}
+
+// A changed picture pixel changes the screen only within its footprint.
+TEST(Screen, AChangeReachesNoScreenPixelOutsideItsFootprint) {
+  WinBitmap picture;
+  ASSERT_TRUE(picture.LoadBmp(BuiltinPicture()));
+  const int width = 1366, height = 768;
+  const plat::Rect bounds{0, -128, 1366, 897};
+  WinScreen screen;
+  screen.SetLayout(bounds, 800, 600);
+  std::vector<std::uint32_t> before(static_cast<std::size_t>(width) * height);
+  screen.Compute(picture, {0, 0, width, height}, before.data(), width);
+  const plat::Rect changed{39, 415, 184, 560};
+  for (int y = changed.top; y < changed.bottom; ++y) {
+    for (int x = changed.left; x < changed.right; ++x) picture.Row(y)[x] ^= 0x00FFFFFF;
+  }
+  std::vector<std::uint32_t> after(before.size());
+  screen.Compute(picture, {0, 0, width, height}, after.data(), width);
+  const plat::Rect footprint = screen.Footprint(changed);
+  EXPECT_FALSE(footprint.Empty());
+  int inside = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      if (before[y * width + x] == after[y * width + x]) continue;
+      const bool in = x >= footprint.left && x < footprint.right && y >= footprint.top &&
+                      y < footprint.bottom;
+      inside += in;
+      if (!in) ADD_FAILURE() << "changed outside the footprint at " << x << "," << y;
+    }
+  }
+  EXPECT_GT(inside, footprint.Width() * footprint.Height() / 2);
 }
 
 // --- the display -------------------------------------------------------------
@@ -402,16 +444,16 @@ TEST_F(DisplayTest, ARefreshDrawsHandsOnBothDialsAndNothingElse) {
   form_->FormResize();
   auto& picture = static_cast<WinBitmap&>(display_->Picture());
   GdiFlush();
-  const std::vector<std::uint8_t> before(picture.Row(0), picture.Row(0) + 2400 * 600);
+  const std::vector<std::uint32_t> before(picture.Row(0), picture.Row(0) + 800 * 600);
   form_->TimerUhrTimer();
   GdiFlush();
   int yellowLocal = 0, yellowUtc = 0, outside = 0;
   for (int y = 0; y < 600; ++y) {
     for (int x = 0; x < 800; ++x) {
-      const std::uint8_t* now = picture.Row(y) + x * 3;
-      const std::uint8_t* was = before.data() + y * 2400 + x * 3;
-      if (std::equal(now, now + 3, was)) continue;
-      const bool yellow = now[2] == 255 && now[1] == 255 && now[0] == 0;
+      const std::uint32_t now = picture.Row(y)[x] & 0xFFFFFF;
+      const std::uint32_t was = before[y * 800 + x] & 0xFFFFFF;
+      if (now == was) continue;
+      const bool yellow = now == 0xFFFF00;
       const bool inLocal = x >= 39 && x < 184 && y >= 415 && y < 560;
       const bool inUtc = x >= 39 && x < 184 && y >= 215 && y < 360;
       yellowLocal += yellow && inLocal;
@@ -447,6 +489,87 @@ TEST_F(DisplayTest, ARefreshWithinTheSameSecondSendsNothingToTheScreen) {
     }
   }
   FAIL() << "no two refreshes within one second";
+}
+
+// The refresh says which picture pixels it changed, and only those reach
+// the screen: GDI's lines, dots and glyphs must all lie inside what it says.
+namespace {
+class RecordingDisplay : public WinDisplayWindow {
+ public:
+  using WinDisplayWindow::WinDisplayWindow;
+  void InvalidatePicture(const plat::Rect& area) override {
+    reported.push_back(area);
+    WinDisplayWindow::InvalidatePicture(area);
+  }
+  std::vector<plat::Rect> reported;
+};
+
+class RecordingPlatform : public WinPlatform {
+ public:
+  std::unique_ptr<plat::DisplayWindow> CreateDisplayWindow(plat::DisplayEvents& events,
+                                                           std::span<const std::uint8_t> picture,
+                                                           int interval) override {
+    auto window = std::make_unique<RecordingDisplay>(events, picture, interval);
+    display = window.get();
+    return window;
+  }
+  RecordingDisplay* display = nullptr;
+};
+}  // namespace
+
+TEST(DisplayReports, EveryPixelARefreshChangesLiesInAnAreaItReports) {
+  TempFolder folder;
+  {
+    std::ofstream ini(folder.path() / L"clocksaver.in1.ini", std::ios::binary);
+    ini << "Zeit 0815 \xd8\r\n2\r\n-3\r\n";
+  }
+  // The snapshot tool's way to a fixed clock and a settings file.
+  SnapshotOptions clock;
+  clock.settings = folder.Utf8(L"clocksaver.in1.ini");
+  ApplySnapshotOptions(clock, {});
+  RecordingPlatform platform;
+  {
+    THauptwin form(platform);
+    form.FormResize();
+    auto& picture = static_cast<WinBitmap&>(form.window().Picture());
+    // From the first drawing on: a second, a minute, an hour, and hands
+    // crossing 12, 3, 6 and 9 o'clock, where wide pens end flat.
+    const std::vector<std::array<std::uint16_t, 3>> times = {
+        {9, 59, 58}, {9, 59, 59}, {10, 0, 0}, {10, 0, 1}, {10, 0, 15}, {10, 14, 30},
+        {10, 15, 45}, {15, 30, 44}, {3, 45, 59}, {23, 59, 59}, {0, 0, 0}};
+    for (const auto& [h, m, sec] : times) {
+      clock.hour = h;
+      clock.minute = m;
+      clock.second = sec;
+      ApplySnapshotOptions(clock, {});
+      GdiFlush();
+      const std::vector<std::uint32_t> before(picture.Row(0), picture.Row(0) + 800 * 600);
+      platform.display->reported.clear();
+      form.TimerUhrTimer();
+      GdiFlush();
+      const auto& reported = platform.display->reported;
+      int changed = 0, outside = 0;
+      for (int y = 0; y < 600; ++y) {
+        for (int x = 0; x < 800; ++x) {
+          if ((picture.Row(y)[x] & 0xFFFFFF) == (before[y * 800 + x] & 0xFFFFFF)) continue;
+          ++changed;
+          const bool covered = std::any_of(reported.begin(), reported.end(), [&](const plat::Rect& r) {
+            return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+          });
+          if (!covered && ++outside <= 5) {
+            ADD_FAILURE() << h << ":" << m << ":" << sec << " changed " << x << "," << y
+                          << " outside what the refresh reported";
+          }
+        }
+      }
+      EXPECT_GT(changed, 0) << h << ":" << m << ":" << sec;
+      EXPECT_EQ(outside, 0) << h << ":" << m << ":" << sec;
+    }
+  }
+  SetClockSource(nullptr);
+  lockFileName.clear();
+  localOffset = 0;
+  utcOffset = -1;
 }
 
 TEST_F(DisplayTest, KeyAndMouseEndTheDisplayAsTheFormSays) {

@@ -1,0 +1,79 @@
+#include "snapshot_options.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "OpDate.h"
+#include "hauptw.h"
+
+namespace {
+
+std::uint16_t fixedHour = 0, fixedMinute = 0, fixedSecond = 0;
+
+void FixedClock(std::uint16_t& h, std::uint16_t& m, std::uint16_t& s, std::uint16_t& ms) {
+  h = fixedHour;
+  m = fixedMinute;
+  s = fixedSecond;
+  ms = 0;
+}
+
+constexpr char kIni[] = ".ini";
+
+}  // namespace
+
+const char* SnapshotUsage() {
+  return "usage: clocksaver-snapshot [--time HH:MM:SS] [--screen WxH] [--settings FILE] "
+         "[--refreshes N] OUT";
+}
+
+bool ParseSnapshotOptions(const std::vector<std::string>& arguments, SnapshotOptions& options,
+                          std::string& error) {
+  error = SnapshotUsage();
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& arg = arguments[i];
+    const bool hasValue = i + 1 < arguments.size();
+    if (arg == "--time" && hasValue) {
+      unsigned h = 0, m = 0, s = 0;
+      if (std::sscanf(arguments[++i].c_str(), "%u:%u:%u", &h, &m, &s) != 3 || h > 23 || m > 59 ||
+          s > 59) {
+        return false;
+      }
+      options.hour = static_cast<std::uint16_t>(h);
+      options.minute = static_cast<std::uint16_t>(m);
+      options.second = static_cast<std::uint16_t>(s);
+    } else if (arg == "--screen" && hasValue) {
+      if (std::sscanf(arguments[++i].c_str(), "%dx%d", &options.width, &options.height) != 2 ||
+          options.width < 1 || options.height < 1) {
+        return false;
+      }
+    } else if (arg == "--settings" && hasValue) {
+      options.settings = arguments[++i];
+    } else if (arg == "--refreshes" && hasValue) {
+      options.refreshes = std::atoi(arguments[++i].c_str());
+    } else if (!arg.empty() && arg[0] != '-' && options.output.empty()) {
+      options.output = arg;
+    } else {
+      return false;
+    }
+  }
+  // The settings file is lockFileName + ".ini".
+  const std::string suffix = kIni;
+  if (!options.settings.empty() &&
+      (options.settings.size() <= suffix.size() || !options.settings.ends_with(suffix))) {
+    error = "clocksaver-snapshot: the settings file must end in .ini";
+    return false;
+  }
+  error.clear();
+  return true;
+}
+
+void ApplySnapshotOptions(const SnapshotOptions& options, const std::string& noFile) {
+  fixedHour = options.hour;
+  fixedMinute = options.minute;
+  fixedSecond = options.second;
+  SetClockSource(FixedClock);
+  const std::string suffix = kIni;
+  lockFileName = options.settings.empty()
+                     ? noFile
+                     : options.settings.substr(0, options.settings.size() - suffix.size());
+}

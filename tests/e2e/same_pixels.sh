@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# The screen equals the snapshot tool's whole frame, pixel for pixel, right
+# after start and again after a run of minutes, on the real clock.
+#   same_pixels.sh path/to/clocksaver WxH [SECONDS]
+# The snapshot tool is taken from beside the saver. So that runs of minutes
+# at several sizes go on side by side whatever ctest's -j:
+#   same_pixels.sh --start DIR SECONDS path/to/clocksaver WxH...
+#                             starts one run a size in the background
+#   same_pixels.sh --result DIR WxH   waits for that run and reports it
+set -u
+case ${1:-} in
+  --start)
+    dir=$2 seconds=$3 binary=$4; shift 4
+    rm -rf "$dir"; mkdir -p "$dir"
+    for size in "$@"; do
+      setsid bash "$0" "$binary" "$size" "$seconds" </dev/null >"$dir/$size.log" 2>&1 &
+      echo $! >"$dir/$size.pid"
+    done
+    exit 0 ;;
+  --result)
+    dir=$2 size=$3
+    for _ in $(seq 6000); do
+      pid=$(cat "$dir/$size.pid" 2>/dev/null) || { echo "no run for $size"; exit 1; }
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    cat "$dir/$size.log"
+    grep -qx 'all passed' "$dir/$size.log"
+    exit ;;
+esac
+binary=$(realpath "$1")
+size=$2
+seconds=${3:-180}
+snapshot=$(dirname "$binary")/clocksaver-snapshot
+here=$(dirname "$0")
+. "$here/../lib/xvfb.sh"
+
+work=$(mktemp -d)
+trap 'kill "$pid" 2>/dev/null; stop_xvfb; rm -rf "$work"' EXIT
+pid=
+
+failures=0
+check() {  # check "what" command...
+  local what=$1; shift
+  if "$@"; then echo "ok   $what"; else echo "FAIL $what"; failures=$((failures + 1)); fi
+}
+
+# The settings file beside the executable: a caption long enough to reach
+# into the lower dial, and both offsets away from their defaults.
+mkdir -p "$work/saver"
+cp "$binary" "$work/saver/clocksaver"
+printf 'QZ0TRX  73 de Hans Berlin\r\n2\r\n-3\r\n' >"$work/saver/clocksaver.in1.ini"
+
+# A screenshot taken well inside one second of the clock, once the display
+# has drawn that second (it refreshes every 300 ms); prints the second.
+shot() {  # shot FILE
+  local before after
+  for _ in $(seq 20); do
+    # To 0.45 s into the next second.
+    sleep "$(date +%N | awk '{ s = 1.45 - $1 / 1e9; if (s > 1) s -= 1; print s }')"
+    before=$(date +%H:%M:%S.%N)
+    xwd -root -silent >"$1.xwd"
+    after=$(date +%H:%M:%S.%N)
+    # Both within the same second, and no later than 0.9 s into it.
+    if [ "${before%.*}" = "${after%.*}" ] && [ "${after#*.}" \< 900000000 ]; then
+      convert "xwd:$1.xwd" "$1"
+      echo "${before%.*}"
+      return 0
+    fi
+  done
+  return 1
+}
+
+same_as_snapshot() {  # same_as_snapshot NAME
+  local at differing
+  at=$(shot "$work/$1.png") || { echo "     no screenshot inside one second"; return 1; }
+  "$snapshot" --time "$at" --screen "$size" --settings "$work/saver/clocksaver.in1.ini" \
+    "$work/$1-expected.png" || return 1
+  differing=$(compare -metric AE "$work/$1.png" "$work/$1-expected.png" null: 2>&1)
+  [ "$differing" = 0 ] || { echo "     $differing pixels differ at $at"; return 1; }
+}
+
+start_xvfb "$size"
+# The clocks read the computer's time of day; in UTC it is the same for the
+# saver and the snapshot tool's --time.
+TZ=UTC "$work/saver/clocksaver" /S & pid=$!
+check "$size: the display shows" eval "wait_for_window '^Hauptwin$' >/dev/null"
+sleep 1
+check "$size: right after start the screen equals the snapshot" same_as_snapshot start
+sleep "$seconds"
+check "$size: after ${seconds} s the screen equals the snapshot" same_as_snapshot later
+check "$size: still running" running "$pid"
+kill -TERM "$pid"
+wait "$pid"
+code=$?
+pid=
+check "$size: ends with 0 on SIGTERM" test "$code" = 0
+
+[ "$failures" -eq 0 ] || { echo "$failures failed"; exit 1; }
+echo "all passed"

@@ -1,0 +1,125 @@
+// What a refresh reports as changed, on the recording platform: the same
+// readings draw and report nothing, a new second reports where the second
+// hands were and are, and the first drawing reports all it drew.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "OpDate.h"
+#include "fake_platform.h"
+#include "geometry.h"
+#include "hauptw.h"
+
+namespace {
+
+int clockH = 10, clockM = 8, clockS = 30;
+void TestClock(std::uint16_t& h, std::uint16_t& m, std::uint16_t& s, std::uint16_t& ms) {
+  h = static_cast<std::uint16_t>(clockH);
+  m = static_cast<std::uint16_t>(clockM);
+  s = static_cast<std::uint16_t>(clockS);
+  ms = 0;
+}
+
+class Refresh : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetClockSource(TestClock);
+    clockH = 10, clockM = 8, clockS = 30;
+    lockFileName = "/dev/null/none";
+    utcOffset = -1;
+    localOffset = 0;
+    form = std::make_unique<THauptwin>(platform);
+    form->FormResize();
+  }
+  void TearDown() override {
+    form.reset();
+    SetClockSource(nullptr);
+  }
+  // Runs a tick; returns what it drew and what it reported.
+  std::pair<std::size_t, std::vector<plat::Rect>> Tick() {
+    const std::size_t logged = platform.log.size();
+    platform.display->invalidated.clear();
+    form->TimerUhrTimer();
+    return {platform.log.size() - logged, platform.display->invalidated};
+  }
+  static bool Covers(const std::vector<plat::Rect>& rects, int x, int y) {
+    return std::any_of(rects.begin(), rects.end(), [&](const plat::Rect& r) {
+      return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+    });
+  }
+
+  FakePlatform platform;
+  std::unique_ptr<THauptwin> form;
+};
+
+TEST_F(Refresh, TheFirstReportsTheDialsAndTheCaption) {
+  const auto [drawn, reported] = Tick();
+  EXPECT_GT(drawn, 0u);
+  for (const plat::Rect& square : {plat::Rect{39, 215, 184, 360}, plat::Rect{39, 415, 184, 560}}) {
+    EXPECT_NE(std::find(reported.begin(), reported.end(), square), reported.end());
+  }
+  EXPECT_NE(std::find(reported.begin(), reported.end(), form->captionArea), reported.end());
+}
+
+TEST_F(Refresh, TheSameReadingsDrawNothingAndStillCount) {
+  Tick();
+  for (int i = 0; i < 3; ++i) {
+    const auto [drawn, reported] = Tick();
+    EXPECT_EQ(drawn, 0u);
+    EXPECT_TRUE(reported.empty());
+  }
+  EXPECT_EQ(form->tickCount, 4);
+  // A new caption is drawn even at the same second.
+  form->captionText = "DL0ABC";
+  const auto [drawn, reported] = Tick();
+  EXPECT_GT(drawn, 0u);
+  EXPECT_NE(std::find(reported.begin(), reported.end(), form->captionArea), reported.end());
+}
+
+TEST_F(Refresh, ANewSecondReportsWhereTheSecondHandsWereAndAre) {
+  Tick();
+  clockS = 31;
+  const auto [drawn, reported] = Tick();
+  EXPECT_GT(drawn, 0u);
+  // Both dials, every point along the old and the new second hand.
+  for (const int cy : {287, 487}) {
+    for (const int s : {30, 31}) {
+      const auto end = geometry::SecondHand(static_cast<std::uint8_t>(s), 72);
+      for (int step = 0; step <= 8; ++step) {
+        const int x = 111 + end.dx * step / 8, y = cy + end.dy * step / 8;
+        EXPECT_TRUE(Covers(reported, x, y)) << "second " << s << " at " << x << "," << y;
+      }
+    }
+  }
+  // The minute and hour hands stayed: far from both second hands, nothing.
+  const auto minute = geometry::MinuteHand(8, 72);
+  EXPECT_FALSE(Covers(reported, 111 + minute.dx, 487 + minute.dy));
+  EXPECT_FALSE(Covers(reported, 700, 560));  // the caption
+}
+
+TEST_F(Refresh, ANewMinuteReportsTheHandsThatMoved) {
+  // 10:14:59 to 10:15:00: the local hour hand moves a pixel, the UTC one
+  // (09:14 to 09:15) does not.
+  clockM = 14, clockS = 59;
+  Tick();
+  clockM = 15, clockS = 0;
+  const auto reported = Tick().second;
+  for (const int m : {14, 15}) {
+    const auto end = geometry::MinuteHand(static_cast<std::uint8_t>(m), 72);
+    EXPECT_TRUE(Covers(reported, 111 + end.dx, 487 + end.dy)) << "minute " << m;
+  }
+  for (const auto& [hour, cy, moves] : {std::tuple{10, 487, true}, std::tuple{9, 287, false}}) {
+    const auto was = geometry::HourHand(static_cast<std::uint8_t>(hour), 14, 72);
+    const auto is = geometry::HourHand(static_cast<std::uint8_t>(hour), 15, 72);
+    ASSERT_EQ(was != is, moves) << hour;
+    EXPECT_EQ(Covers(reported, 111 + was.dx, cy + was.dy), moves) << hour;
+    EXPECT_EQ(Covers(reported, 111 + is.dx, cy + is.dy), moves) << hour;
+  }
+}
+
+}  // namespace
