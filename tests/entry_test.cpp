@@ -137,6 +137,43 @@ TEST_F(EntryTest, BusyLockEndsQuietlyWithoutAWindow) {
   }
 }
 
+// Under a host that gives every monitor a window, a second display keeps
+// its window black until it is ended, touching no lock; everything else that
+// finds the lock taken still ends at once.
+TEST_F(EntryTest, BusyLockInAHostWindowCoversItUntilEnded) {
+  struct {
+    const char* arg;
+    bool hostWindow;
+    int coverExitCode;
+    std::vector<std::string> log;
+    int exitCode;
+  } cases[] = {
+      {"/S", true, 0, {Acquired(), "cover host window"}, 0},
+      {"/s", true, 1, {Acquired(), "cover host window"}, 1},
+      {"/S", false, 0, {Acquired()}, 0},
+      {"/C", true, 0, {Acquired()}, 0},
+      {"/p", true, 0, {Acquired()}, 0},
+  };
+  for (const auto& c : cases) {
+    FakePlatform p = Fake();
+    p.lockResult = plat::LockResult::Busy;
+    p.hostWindow = c.hostWindow;
+    p.coverExitCode = c.coverExitCode;
+    EXPECT_EQ(RunProgram(p, {c.arg}), c.exitCode) << c.arg << " " << c.hostWindow;
+    EXPECT_EQ(p.log, c.log) << c.arg << " " << c.hostWindow;
+    EXPECT_TRUE(p.errors.empty());
+  }
+}
+
+TEST_F(EntryTest, AHostWindowChangesNothingWhileTheLockIsFree) {
+  FakePlatform p = Fake();
+  p.hostWindow = true;
+  EXPECT_EQ(RunProgram(p, {"/S"}), 0);
+  EXPECT_EQ(p.log[1], "display window, timer 300");
+  EXPECT_FALSE(Logged(p, "cover host window"));
+  EXPECT_EQ(p.log.back(), "release");
+}
+
 TEST_F(EntryTest, LockErrorsAreReportedWithExitCodeOne) {
   FakePlatform failed = Fake();
   failed.lockResult = plat::LockResult::Failed;

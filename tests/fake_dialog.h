@@ -45,6 +45,8 @@ class DialogOnlyPlatform : public plat::Platform {
     return made;
   }
   void Run() override {}
+  bool HostWindowGiven() override { return false; }
+  int CoverHostWindow() override { std::abort(); }
   void ReportError(std::string_view) override {}
 
   plat::DialogLayout layout;

@@ -172,11 +172,18 @@ class FakePlatform : public plat::Platform {
     log.push_back("run");
     if (onRun) onRun();
   }
+  bool HostWindowGiven() override { return hostWindow; }
+  int CoverHostWindow() override {
+    log.push_back("cover host window");
+    return coverExitCode;
+  }
   void ReportError(std::string_view message) override { errors.emplace_back(message); }
 
   std::string executable = "/opt/clock/saver";
   plat::LockResult lockResult = plat::LockResult::Acquired;
   bool releaseOk = true;
+  bool hostWindow = false;
+  int coverExitCode = 0;
   std::function<void()> onRun;
   std::vector<std::string> log;
   std::vector<std::string> errors;

@@ -41,6 +41,11 @@ int RunProgram(plat::Platform& platform, const std::vector<std::string>& argumen
   auto lock = platform.CreateLock();
   switch (lock->Acquire(lockFileName, error)) {
     case plat::LockResult::Busy:
+      // A host that gives each monitor a window starts a copy in each, and
+      // starts again every copy that ends: keep this window black instead.
+      if (mode == RunMode::Display && platform.HostWindowGiven()) {
+        return platform.CoverHostWindow();
+      }
       return 0;  // another copy runs: end quietly
     case plat::LockResult::Failed:
       platform.ReportError("cannot create lock file " + lockFileName + ": " + error);

@@ -221,6 +221,15 @@ class Platform {
   // message loop until it is closed.
   virtual void Run() = 0;
 
+  // Whether the program that started us handed over a window of its own to
+  // show in (XScreenSaver does, one for each monitor); the display then
+  // covers that window instead of the screen.
+  virtual bool HostWindowGiven() = 0;
+  // Covers the window handed over in black and waits, using no time, until
+  // the process is asked to end or the window goes away. Returns the exit
+  // code.
+  virtual int CoverHostWindow() = 0;
+
   // One line on standard error (or the platform's equivalent).
   virtual void ReportError(std::string_view message) = 0;
 };

@@ -1,5 +1,7 @@
 #include "qt_display.h"
 
+#include "host_window.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -12,35 +14,8 @@
 
 #include <sys/mman.h>
 #include <unistd.h>
-#include <xcb/xcb.h>
 
 namespace {
-
-// The window id XScreenSaver passes to the programs it runs.
-std::optional<WId> HostWindow() {
-  const QByteArray value = qgetenv("XSCREENSAVER_WINDOW").trimmed();
-  if (value.isEmpty()) return std::nullopt;
-  bool ok = false;
-  const qulonglong id = value.startsWith("0x") || value.startsWith("0X")
-                            ? value.mid(2).toULongLong(&ok, 16)
-                            : value.toULongLong(&ok, 10);
-  if (!ok || id == 0) return std::nullopt;
-  return static_cast<WId>(id);
-}
-
-// The size of a window of another program, asked of the X server itself: Qt
-// does not always know the geometry of a window it did not create.
-QSize ForeignWindowSize(WId id) {
-  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-  xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
-  if (!connection) return {};
-  const auto cookie = xcb_get_geometry(connection, static_cast<xcb_drawable_t>(id));
-  xcb_get_geometry_reply_t* reply = xcb_get_geometry_reply(connection, cookie, nullptr);
-  if (!reply) return {};
-  const QSize size(reply->width, reply->height);
-  std::free(reply);
-  return size;
-}
 
 // The picture's file bytes are needed once, to decode them: let the system
 // take back the pages of the executable that hold them. Paging out keeps
@@ -232,8 +207,10 @@ void QtDisplayWindow::SetTimerEnabled(bool enabled) {
 }
 
 void QtDisplayWindow::ShowFullScreen() {
-  if (const auto id = HostWindow()) {
-    const QSize size = ForeignWindowSize(*id);
+  if (const auto id = HostWindowId()) {
+    // The host destroys its window when it is done with us: end then too.
+    hostWatch_ = std::make_unique<HostWindowWatch>(*id, [] { QCoreApplication::exit(0); });
+    const QSize size = hostWatch_->size();
     if (!size.isEmpty()) host_.reset(QWindow::fromWinId(*id));
     if (host_) {
       screenSize_ = size;
@@ -246,6 +223,7 @@ void QtDisplayWindow::ShowFullScreen() {
       return;
     }
     host_.reset();
+    hostWatch_.reset();
   }
 
   QScreen* screen = QGuiApplication::primaryScreen();

@@ -17,6 +17,7 @@
 #include "scaler.h"
 
 class QtDisplayWindow;
+class HostWindowWatch;
 
 // `bild`: paints the picture scaled to its own size by the scaler.
 class PictureWidget : public QWidget {
@@ -120,6 +121,7 @@ class QtDisplayWindow : public plat::DisplayWindow {
   QSize screenSize_;
   std::vector<std::unique_ptr<CoverWidget>> covers_;
   std::unique_ptr<QWindow> host_;  // the window XScreenSaver handed us
+  std::unique_ptr<HostWindowWatch> hostWatch_;  // ends the program when it goes
 };
 
 // The picture from the BMP bytes, as RGB32 so drawing it needs no conversion.

@@ -3,11 +3,13 @@
 #include <unistd.h>
 
 #include <QtGlobal>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "host_window.h"
 #include "posix_lock.h"
 #include "qt_canvas.h"
 #include "qt_dialog.h"
@@ -16,20 +18,34 @@
 
 namespace {
 
+QString DisplayName() {
+  const char* display = std::getenv("DISPLAY");
+  return QString::fromLocal8Bit(display ? display : "");
+}
+
+void RemoveHeldLock() {
+  if (const char* path = PosixLock::HeldPath()) ::unlink(path);
+}
+
 // Qt ends the process on a fatal error (no display after all, a broken
-// platform plugin). Say so in one line and give the lock back first. Qt's
-// warnings are not the user's business and stay quiet.
+// platform plugin), and with exit(1) after a warning when the connection to
+// the X server breaks. Say so in one line and give the lock back first.
+// Qt's other warnings are not the user's business and stay quiet.
 void MessageHandler(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type == QtWarningMsg && message.startsWith(QLatin1String("The X11 connection broke"))) {
+    std::fprintf(stderr, "clocksaver: lost the connection to the display \"%s\"\n",
+                 DisplayName().toLocal8Bit().constData());
+    RemoveHeldLock();
+    std::_Exit(1);
+  }
   if (type == QtDebugMsg || type == QtInfoMsg || type == QtWarningMsg) return;
   QString line = message.section(QLatin1Char('\n'), 0, 0).trimmed();
   if (type == QtFatalMsg && line.contains(QLatin1String("platform plugin"))) {
-    const char* display = std::getenv("DISPLAY");
-    line = QStringLiteral("cannot connect to the display \"%1\"")
-               .arg(QString::fromLocal8Bit(display ? display : ""));
+    line = QStringLiteral("cannot connect to the display \"%1\"").arg(DisplayName());
   }
   std::fprintf(stderr, "clocksaver: %s\n", line.toLocal8Bit().constData());
   if (type != QtFatalMsg) return;
-  if (const char* path = PosixLock::HeldPath()) ::unlink(path);
+  RemoveHeldLock();
   std::_Exit(1);
 }
 
@@ -51,6 +67,11 @@ QtPlatform::QtPlatform(int argc, char** argv) {
   // Qt sees only the program name: the saver's own command line stays as it is.
   argv_[0] = argc > 0 ? argv[0] : const_cast<char*>("clocksaver");
   qInstallMessageHandler(MessageHandler);
+  // Whatever else ends the process through exit() leaves no lock behind.
+  std::atexit(RemoveHeldLock);
+  // A write to an X server that has gone would kill us outright, lock and
+  // all; failing instead, it reaches the handler above.
+  std::signal(SIGPIPE, SIG_IGN);
 }
 
 QtPlatform::~QtPlatform() = default;
@@ -58,7 +79,7 @@ QtPlatform::~QtPlatform() = default;
 QApplication& QtPlatform::App() {
   if (!app_) {
     if (!DisplayReachable()) {
-      if (const char* path = PosixLock::HeldPath()) ::unlink(path);
+      RemoveHeldLock();
       std::_Exit(1);
     }
     app_ = std::make_unique<QApplication>(argc_, argv_);
@@ -111,6 +132,16 @@ void QtPlatform::Run() {
     dialog_->widget()->show();
   }
   App().exec();
+}
+
+bool QtPlatform::HostWindowGiven() { return HostWindowId().has_value(); }
+
+int QtPlatform::CoverHostWindow() {
+  const auto id = HostWindowId();
+  if (!id) return 0;
+  App();
+  const SignalWatch stop([this] { App().exit(0); });
+  return CoverHostWindowUntilEnded(*id);
 }
 
 void QtPlatform::ReportError(std::string_view message) {

@@ -24,6 +24,8 @@ class QtPlatform : public plat::Platform {
   std::unique_ptr<plat::Dialog> CreateDialog(const plat::DialogLayout& layout,
                                              plat::DialogEvents& events) override;
   void Run() override;
+  bool HostWindowGiven() override;
+  int CoverHostWindow() override;
   void ReportError(std::string_view message) override;
 
   // The toolkit, started on first need: a start that opens no window needs

@@ -1,5 +1,6 @@
 #include "win_dialog.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "win_canvas.h"
@@ -172,7 +173,9 @@ void WinDialog::Layout() {
     SetWindowPos(item, nullptr, px(c.left), px(c.top), px(c.width), px(c.height),
                  SWP_NOZORDER | SWP_NOACTIVATE);
     if (c.kind == plat::ControlKind::Edit) {
-      if (c.maxLength > 0) SendMessageW(item, EM_LIMITTEXT, static_cast<WPARAM>(c.maxLength), 0);
+      // 0 asks for the largest limit there is (0x7FFFFFFE characters on one
+      // line); left alone, it would be 32,767.
+      SendMessageW(item, EM_LIMITTEXT, static_cast<WPARAM>(std::max(c.maxLength, 0)), 0);
       SetPropW(item, kPreviousProc,
                reinterpret_cast<HANDLE>(GetWindowLongPtrW(item, GWLP_WNDPROC)));
       SetWindowLongPtrW(item, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&EditProc));

@@ -111,17 +111,48 @@ void WinDisplayWindow::CoverOtherScreens() {
         MONITORINFO info{};
         info.cbSize = sizeof info;
         if (!GetMonitorInfoW(monitor, &info) || (info.dwFlags & MONITORINFOF_PRIMARY)) return TRUE;
-        const RECT& r = info.rcMonitor;
-        HWND cover = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kCoverClass, L"", WS_POPUP,
-                                     r.left, r.top, r.right - r.left, r.bottom - r.top, nullptr,
-                                     nullptr, GetModuleHandleW(nullptr), nullptr);
-        if (cover) {
-          ShowWindow(cover, SW_SHOWNOACTIVATE);
-          reinterpret_cast<WinDisplayWindow*>(self)->covers_.push_back(cover);
-        }
+        reinterpret_cast<WinDisplayWindow*>(self)->CoverScreen(info.rcMonitor);
         return TRUE;
       },
       reinterpret_cast<LPARAM>(this));
+}
+
+HWND WinDisplayWindow::CoverScreen(const RECT& r) {
+  HWND cover = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kCoverClass, L"", WS_POPUP,
+                               r.left, r.top, r.right - r.left, r.bottom - r.top, nullptr, nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+  if (!cover) return nullptr;
+  SetWindowLongPtrW(cover, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  SetWindowLongPtrW(cover, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CoverProc));
+  ShowWindow(cover, SW_SHOWNOACTIVATE);
+  covers_.push_back(cover);
+  return cover;
+}
+
+LRESULT CALLBACK WinDisplayWindow::CoverProc(HWND cover, UINT message, WPARAM wParam,
+                                             LPARAM lParam) {
+  auto* self = reinterpret_cast<WinDisplayWindow*>(GetWindowLongPtrW(cover, GWLP_USERDATA));
+  if (!self) return DefWindowProcW(cover, message, wParam, lParam);
+  return self->HandleCover(cover, message, wParam, lParam);
+}
+
+// A cover is part of the display: a click on it leaves the keyboard with
+// the form, and a key that reaches it all the same ends the display.
+LRESULT WinDisplayWindow::HandleCover(HWND cover, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_MOUSEACTIVATE:
+      return MA_NOACTIVATE;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+      if (ready_ && !closing_) events_.FormKeyDown(static_cast<int>(wParam));
+      return 0;
+    case WM_NCDESTROY:
+      SetWindowLongPtrW(cover, GWLP_USERDATA, 0);
+      break;
+    default:
+      break;
+  }
+  return DefWindowProcW(cover, message, wParam, lParam);
 }
 
 void WinDisplayWindow::Show() {

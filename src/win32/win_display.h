@@ -41,6 +41,10 @@ class WinDisplayWindow : public plat::DisplayWindow {
   // Sends what changed in the picture since the last call to the screen.
   void FlushPicture();
 
+  // A black cover over that rectangle of the desktop, part of the display
+  // until it ends; one for each screen but the primary one.
+  HWND CoverScreen(const RECT& area);
+
   HWND hwnd() const { return hwnd_; }
   plat::WindowState state() const { return state_; }
   // Updates sent to the screen after refreshes, since creation.
@@ -56,6 +60,8 @@ class WinDisplayWindow : public plat::DisplayWindow {
   void Paint();
   bool OverPicture(POINT client) const;
   void CoverOtherScreens();
+  static LRESULT CALLBACK CoverProc(HWND cover, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT HandleCover(HWND cover, UINT message, WPARAM wParam, LPARAM lParam);
 
   plat::DisplayEvents& events_;
   WinBitmap picture_;

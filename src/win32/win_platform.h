@@ -25,6 +25,10 @@ class WinPlatform : public plat::Platform {
   std::unique_ptr<plat::Dialog> CreateDialog(const plat::DialogLayout& layout,
                                              plat::DialogEvents& events) override;
   void Run() override;
+  // Windows hosts start a screen saver full screen (/S) and hand over no
+  // window to show in.
+  bool HostWindowGiven() override { return false; }
+  int CoverHostWindow() override { return 0; }
   // On standard error when there is one (started from a console or with
   // its output redirected), otherwise in a message box.
   void ReportError(std::string_view message) override;

@@ -7,12 +7,6 @@ binary=$(realpath "$1")
 here=$(dirname "$0")
 . "$here/../lib/xvfb.sh"
 
-failures=0
-check() {  # check "what" command...
-  local what=$1; shift
-  if "$@"; then echo "ok   $what"; else echo "FAIL $what"; failures=$((failures + 1)); fi
-}
-
 work=$(mktemp -d)
 trap 'stop_xvfb; rm -rf "$work"' EXIT
 
@@ -50,8 +44,6 @@ like() {
     yellow) [ "$r" -gt 180 ] && [ "$g" -gt 180 ] && [ "$b" -lt 90 ] ;;
   esac || { echo "     got '$1', wanted $2"; return 1; }
 }
-
-is() { [ "$1" = "$2" ] || { echo "     got '$1', wanted '$2'"; return 1; }; }
 
 start_xvfb 800x600
 

@@ -8,6 +8,8 @@
 #   wait_window PID [S]      waits up to S seconds (5) for a window of PID
 #   wait_for_window NAME [S] waits up to S seconds (10) for a window so named
 #   pixel X Y FILE           the pixel of a screenshot as "r,g,b"
+#   check "what" COMMAND...  runs a check, prints ok/FAIL, counts $failures
+#   is GOT WANTED            true when equal, else says what it got
 
 # In a sanitizer build, Qt's session bus connection (never freed by libdbus)
 # is not ours to report.
@@ -81,3 +83,11 @@ wait_for_window() {
 pixel() {
   convert "$3" -format "%[fx:int(255*p{$1,$2}.r)],%[fx:int(255*p{$1,$2}.g)],%[fx:int(255*p{$1,$2}.b)]\n" info:
 }
+
+failures=0
+check() {
+  local what=$1; shift
+  if "$@"; then echo "ok   $what"; else echo "FAIL $what"; failures=$((failures + 1)); fi
+}
+
+is() { [ "$1" = "$2" ] || { echo "     got '$1', wanted '$2'"; return 1; }; }

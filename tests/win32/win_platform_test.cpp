@@ -6,8 +6,10 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <random>
+#include <vector>
 
 #include "OpDate.h"
 #include "builtin_picture.h"
@@ -588,6 +590,72 @@ TEST_F(DisplayTest, KeyAndMouseEndTheDisplayAsTheFormSays) {
   EXPECT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
 }
 
+namespace {
+
+// Lets the display handle what has been sent to it for a moment.
+void Pump(int milliseconds) {
+  const DWORD end = GetTickCount() + static_cast<DWORD>(milliseconds);
+  MSG msg;
+  while (GetTickCount() < end) {
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) return;
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    Sleep(10);
+  }
+}
+
+void Input(std::initializer_list<INPUT> inputs) {
+  std::vector<INPUT> all(inputs);
+  SendInput(static_cast<UINT>(all.size()), all.data(), sizeof(INPUT));
+}
+
+}  // namespace
+
+// Real clicks and keys, which go to whichever window is in front: run alone.
+class RealInput : public DisplayTest {};
+
+// The covers over other screens belong to the display: clicked, they leave
+// the keyboard with the form, and a key on one ends the display all the same.
+TEST_F(RealInput, ACoverTakesNoFocusAndKeysOnItEndTheDisplay) {
+  display_->Show();
+  HWND cover = display_->CoverScreen(RECT{0, 0, 300, 300});  // over the form, on top of it
+  ASSERT_NE(cover, nullptr);
+  EXPECT_EQ(SendMessageW(cover, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(cover),
+                         MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN)),
+            MA_NOACTIVATE);
+
+  // A real click on the cover, then a real key.
+  Pump(200);
+  ASSERT_EQ(GetForegroundWindow(), display_->hwnd());
+  SetCursorPos(150, 150);
+  INPUT down{}, up{};
+  down.type = up.type = INPUT_MOUSE;
+  down.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  up.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  Input({down, up});
+  Pump(300);
+  EXPECT_EQ(GetForegroundWindow(), display_->hwnd());
+  EXPECT_EQ(GetFocus(), display_->hwnd());
+  INPUT press{}, release{};
+  press.type = release.type = INPUT_KEYBOARD;
+  press.ki.wVk = release.ki.wVk = 'A';
+  release.ki.dwFlags = KEYEVENTF_KEYUP;
+  Input({press, release});
+  Pump(300);
+  EXPECT_EQ(display_->hwnd(), nullptr);  // closed
+}
+
+TEST_F(DisplayTest, AKeyThatReachesACoverEndsTheDisplay) {
+  display_->Show();
+  HWND cover = display_->CoverScreen(RECT{0, 0, 300, 300});
+  ASSERT_NE(cover, nullptr);
+  SendMessageW(cover, WM_KEYDOWN, VK_SPACE, 0);
+  EXPECT_EQ(display_->hwnd(), nullptr);
+  EXPECT_FALSE(IsWindow(cover));
+}
+
 // --- the dialog --------------------------------------------------------------
 
 class DialogTest : public ::testing::Test {
@@ -674,6 +742,33 @@ TEST_F(DialogTest, EveryByteButLineEndsComesBackAndForeignCharactersAreRefused) 
   SetWindowTextW(name, L"");
   for (wchar_t c : std::wstring(L"a\u4e00\u00fc")) SendMessageW(name, WM_CHAR, c, 0);
   EXPECT_EQ(Text("ename"), L"a\u00fc");
+}
+
+// The caption has no length limit, typed or loaded: past the 32,767
+// characters an edit field takes by default it goes on, and OK saves it all.
+TEST_F(DialogTest, ACaptionLongerThanThirtyTwoThousandCharactersIsTypedAndSaved) {
+  HWND name = dialog_->control("ename");
+  EXPECT_EQ(SendMessageW(name, EM_GETLIMITTEXT, 0, 0), 0x7FFFFFFE);
+  const std::wstring start(32767, L'a');
+  SetWindowTextW(name, start.c_str());
+  SendMessageW(name, EM_SETSEL, start.size(), start.size());
+  for (wchar_t c : std::wstring(L"xyz")) SendMessageW(name, WM_CHAR, c, 0);
+  const std::string typed = std::string(32767, 'a') + "xyz";
+  const std::string shown = dialog_->EditText("ename");
+  EXPECT_EQ(shown.size(), typed.size());
+  EXPECT_TRUE(shown == typed);
+  SendMessageW(dialog_->hwnd(), WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  const fs::path file = folder_->path() / L"clocksaver.in1.ini";
+  EXPECT_TRUE(ReadBytes(file) == typed + "\r\n0\r\n-1\r\n");
+
+  // Loaded back, 100,000 characters, and saved again unchanged.
+  const std::string loaded = std::string(100000, 'Q') + "\r\n2\r\n-3\r\n";
+  std::ofstream(file, std::ios::binary) << loaded;
+  form_ = std::make_unique<Tscreenconfig>(platform_);
+  dialog_ = platform_.dialog();
+  EXPECT_EQ(dialog_->EditText("ename").size(), 100000u);
+  SendMessageW(dialog_->hwnd(), WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  EXPECT_TRUE(ReadBytes(file) == loaded);
 }
 
 TEST_F(DialogTest, OkWritesTheTextsAndCancelWritesNothing) {

@@ -1,0 +1,41 @@
+// The window a host program hands over to show in (XScreenSaver names it in
+// XSCREENSAVER_WINDOW, one for each monitor), and a watch on it: the host
+// destroys it when it is done with us, and then we end too.
+#pragma once
+
+#include <QAbstractNativeEventFilter>
+#include <QSize>
+#include <QWindow>
+#include <functional>
+#include <optional>
+
+// The window that XSCREENSAVER_WINDOW names, when it names one.
+std::optional<WId> HostWindowId();
+
+// Watches a window of another program on the X server. onGone runs once,
+// when the window is destroyed; onResize whenever its size changes.
+class HostWindowWatch : public QAbstractNativeEventFilter {
+ public:
+  explicit HostWindowWatch(WId window, std::function<void()> onGone,
+                           std::function<void(QSize)> onResize = {});
+  ~HostWindowWatch() override;
+  HostWindowWatch(const HostWindowWatch&) = delete;
+  HostWindowWatch& operator=(const HostWindowWatch&) = delete;
+
+  // The window's size when the watch began; empty when there was no such
+  // window to watch.
+  QSize size() const { return size_; }
+
+  bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+ private:
+  WId window_;
+  std::function<void()> onGone_;
+  std::function<void(QSize)> onResize_;
+  QSize size_;
+};
+
+// Keeps the window black, with a window of ours over it that the X server
+// paints by itself, until the process is asked to stop or the window goes
+// away. Returns the exit code.
+int CoverHostWindowUntilEnded(WId window);

@@ -1,0 +1,60 @@
+// A stand-in for a program that hands a window of its own to a screen saver,
+// as XScreenSaver does: opens a window, prints its id as XSCREENSAVER_WINDOW
+// takes it, and destroys it when told, staying connected.
+//   host_window WxH+X+Y     then on standard input: "destroy", or end of input
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+namespace {
+
+// Returns once the server has done everything asked so far.
+void Sync(xcb_connection_t* connection) {
+  std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  unsigned width = 640, height = 480;
+  int x = 0, y = 0;
+  if (argc > 1 && std::sscanf(argv[1], "%ux%u+%d+%d", &width, &height, &x, &y) < 2) {
+    std::fprintf(stderr, "usage: host_window WxH+X+Y\n");
+    return 2;
+  }
+  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+  if (xcb_connection_has_error(connection)) {
+    std::fprintf(stderr, "host_window: cannot connect to the display\n");
+    return 1;
+  }
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+  const xcb_window_t window = xcb_generate_id(connection);
+  // Grey, so a screenshot tells it from what a saver puts over it; placed
+  // where asked, without a window manager's say.
+  const std::uint32_t values[] = {0x808080, 1};
+  xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root,
+                    static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
+                    static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height), 0,
+                    XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                    XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+  xcb_map_window(connection, window);
+  Sync(connection);
+  std::printf("0x%x\n", window);
+  std::fflush(stdout);
+
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    if (line == "destroy") {
+      xcb_destroy_window(connection, window);
+      Sync(connection);
+      std::printf("destroyed\n");
+      std::fflush(stdout);
+    }
+  }
+  xcb_disconnect(connection);
+  return 0;
+}

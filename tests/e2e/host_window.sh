@@ -1,0 +1,159 @@
+#!/usr/bin/env bash
+# The display in a window handed over as XScreenSaver does it, by a small
+# program of ours standing in for the host: the copy ends when that window
+# is destroyed or the X server goes; a second copy keeps its own window
+# black, at no cost, until it is ended, and touches no file.
+#   host_window.sh path/to/clocksaver path/to/host_window
+set -u
+binary=$(realpath "$1")
+helper=$(realpath "$2")
+here=$(dirname "$0")
+. "$here/../lib/xvfb.sh"
+
+
+work=$(mktemp -d)
+hosts=()
+cleanup() {
+  local p
+  for p in "${hosts[@]}"; do kill "$p" 2>/dev/null; done
+  stop_xvfb
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+saver=$work/saver/clocksaver
+mkdir -p "$work/saver"
+cp "$binary" "$saver"
+lock=$saver.in1
+
+# A host window at GEOMETRY; its id in $host_id, its input (for "destroy")
+# on the descriptor in $host_in.
+open_host() {  # open_host NAME GEOMETRY
+  mkfifo "$work/$1.in"
+  "$helper" "$2" <"$work/$1.in" >"$work/$1.out" &
+  hosts+=($!)
+  exec {host_in}>"$work/$1.in"
+  for _ in $(seq 100); do [ -s "$work/$1.out" ] && break; sleep 0.05; done
+  host_id=$(head -1 "$work/$1.out")
+}
+destroy_host() { echo destroy >&"$1"; }
+
+# Waits up to $2 tenths of a second for process $1 to end; its exit code in
+# $code, "running" when it did not end.
+ends_within() {
+  local pid=$1 tenths=$2
+  code=running
+  for _ in $(seq "$tenths"); do
+    if ! running "$pid"; then wait "$pid"; code=$?; return 0; fi
+    sleep 0.1
+  done
+}
+
+# CPU ticks and wake-ups of the main thread of PID over S seconds.
+cost_over() {  # cost_over PID S  -> "ticks wakeups"
+  local a b wa wb
+  a=$(awk '{print $14 + $15}' "/proc/$1/stat")
+  wa=$(awk '/^voluntary_ctxt_switches/ {print $2}' "/proc/$1/status")
+  sleep "$2"
+  b=$(awk '{print $14 + $15}' "/proc/$1/stat")
+  wb=$(awk '/^voluntary_ctxt_switches/ {print $2}' "/proc/$1/status")
+  echo "$((b - a)) $((wb - wa))"
+}
+# Waits (up to 10 s) until PID has used no CPU for half a second: started.
+settled() {
+  local last=-1 now
+  for _ in $(seq 20); do
+    now=$(awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null) || return 1
+    [ "$now" = "$last" ] && return 0
+    last=$now
+    sleep 0.5
+  done
+}
+at_most() { [ "$1" -le "$2" ] || { echo "     $1 is more than $2"; return 1; }; }
+lock_state() { stat -c '%i %s %Y' "$lock" 2>/dev/null; }
+
+start_xvfb 1024x768
+open_host first 640x480+0+0; first=$host_id first_in=$host_in
+open_host second 320x240+700+0; second=$host_id second_in=$host_in
+
+XSCREENSAVER_WINDOW=$first "$saver" /S 2>"$work/display.err" & display=$!
+for _ in $(seq 50); do [ -e "$lock" ] && break; sleep 0.1; done
+sleep 1.5
+check "the display runs in the window handed over" running "$display"
+held=$(lock_state)
+files=$(ls -a "$work/saver")
+
+# A second copy in a window of its own: black, waiting, holding nothing.
+XSCREENSAVER_WINDOW=$second "$saver" /S 2>"$work/waiting.err" & waiting=$!
+sleep 1.5
+check "a second copy in a host window keeps running" running "$waiting"
+settled "$waiting"
+read -r ticks wakeups < <(cost_over "$waiting" 3)
+echo "     waiting copy over 3 s: $ticks CPU ticks, $wakeups wake-ups"
+check "it uses no CPU while it waits" at_most "$ticks" 5
+check "it does not wake up while it waits" at_most "$wakeups" 3
+import -window root "$work/two.png"
+check "its window is black" is "$(pixel 860 120 "$work/two.png")" 0,0,0
+check "the display's window shows the picture" test "$(pixel 320 240 "$work/two.png")" != 0,0,0
+check "the lock is the display's, untouched" is "$(lock_state)" "$held"
+check "no file was added" is "$(ls -a "$work/saver")" "$files"
+
+destroy_host "$second_in"
+ends_within "$waiting" 10
+check "the waiting copy ends within a second of its window's end, with 0" is "$code" 0
+check "having said nothing" is "$(cat "$work/waiting.err")" ""
+check "the display goes on" running "$display"
+
+# Signals end a waiting copy the normal way too; so does the end of the
+# display, which leaves the waiting copy as it is: it never takes the lock.
+for signal in TERM INT HUP; do
+  open_host "sig$signal" 320x240+700+300
+  XSCREENSAVER_WINDOW=$host_id "$saver" /S & waiting=$!
+  sleep 1
+  kill -"$signal" "$waiting"
+  ends_within "$waiting" 10
+  check "SIG$signal ends a waiting copy with 0" is "$code" 0
+done
+
+open_host late 320x240+700+300; late_in=$host_in
+XSCREENSAVER_WINDOW=$host_id "$saver" /S & waiting=$!
+sleep 1
+
+destroy_host "$first_in"
+ends_within "$display" 10
+check "the display ends within a second of its window's end, with 0" is "$code" 0
+check "and its lock file is gone" test ! -e "$lock"
+check "and it said nothing" is "$(cat "$work/display.err")" ""
+sleep 0.5
+check "the waiting copy stays and takes no lock" test ! -e "$lock" -a -d "/proc/$waiting"
+destroy_host "$late_in"
+ends_within "$waiting" 10
+check "then ends with its window, with 0" is "$code" 0
+
+# Without a host window a second copy still ends at once.
+open_host third 640x480+0+0
+XSCREENSAVER_WINDOW=$host_id "$saver" /S 2>"$work/display.err" & display=$!
+sleep 1.5
+env -u XSCREENSAVER_WINDOW timeout 3 "$saver" /S; second_code=$?
+check "a second copy without a host window ends at once with 0" is "$second_code" 0
+
+# The X server ends under the display and under a waiting copy: each ends
+# with a non-zero code and one line, and the lock is gone.
+open_host fourth 320x240+700+0
+XSCREENSAVER_WINDOW=$host_id "$saver" /S 2>"$work/waiting.err" & waiting=$!
+sleep 1.5
+stop_xvfb
+ends_within "$display" 20
+echo "     display ended with $code"
+check "the display ends when the X server goes" test "$code" != running -a "$code" != 0
+ends_within "$waiting" 20
+check "so does the waiting copy" test "$code" != running -a "$code" != 0
+check "the lock file is gone" test ! -e "$lock"
+for who in display waiting; do
+  echo "     $who said: $(cat "$work/$who.err")"
+  check "$who: one line on standard error" is "$(wc -l <"$work/$who.err")" 1
+  check "$who: naming the lost display" grep -q "lost the connection to the display" "$work/$who.err"
+done
+
+echo "host window end-to-end: $failures failed"
+[ "$failures" -eq 0 ]
