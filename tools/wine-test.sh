@@ -10,7 +10,8 @@ root=$PWD
 build=${WIN_BUILD_DIR:-build-win}
 
 bash tools/deps.sh g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev binutils-mingw-w64-x86-64 \
-  wine wine64 fonts-wine googletest fonts-dejavu-core xvfb xdotool x11-utils imagemagick
+  wine wine64 fonts-wine googletest fonts-dejavu-core xvfb xdotool x11-utils imagemagick \
+  icoutils nsis
 
 # An X server of our own, on a display number it picks itself.
 source tests/lib/xvfb.sh

@@ -1,0 +1,94 @@
+# Sourced by the Windows tests that need Wine prefixes of their own (they
+# change the user's settings, or run as another user): fresh prefixes with
+# their own wineservers, removed at the end, and helpers to drive the real
+# program on the caller's X display.
+#   private_prefix PREFIX    makes the prefix, sets WINEPREFIX; $work is a
+#                            folder for the script, removed with the prefixes
+#   another_prefix PREFIX    one more, for a second user, in ${prefixes[-1]};
+#                            made in the background, prefix_made waits
+#   start PROGRAM ARGS...    runs it in the background, its pid in $started
+#   wait_end PID SECONDS     its exit code in $rc, or "timeout"
+#   focused NAME             waits for a window so named to have the focus
+#   opened NAME WHAT         the same, a failure when it does not come
+#   near FILE GEOMETRY COLOUR  pixels near that colour in part of a screenshot
+#   fail/pass/check          the verdicts, counted in $failures
+# Needs $run (the wine-run.sh wrapper); ends the caller with 77 (skipped)
+# where there is no display or no xdotool.
+[ -n "${DISPLAY:-}" ] || { echo "no DISPLAY: skipped"; exit 77; }
+for tool in xdotool convert; do
+  command -v "$tool" >/dev/null || { echo "no $tool: skipped"; exit 77; }
+done
+wine_tests=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$wine_tests/../lib/xvfb.sh"
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+pass() { echo "ok: $*"; }
+check() { local what=$1; shift; if "$@"; then pass "$what"; else fail "$what"; fi; }
+
+# private_prefix PREFIX: a fresh prefix, one Windows user's profile, for
+# the rest of the script; another_prefix PREFIX: one more, for a second
+# user, made in the background until prefix_made.
+prefixes=()
+work=$(mktemp -d "${TMPDIR:-/tmp}/clocksaver-wine.XXXXXX")
+end_prefixes() {
+  local p
+  for p in "${prefixes[@]}"; do
+    WINEPREFIX=$p wineserver -k >/dev/null 2>&1
+    rm -rf "$p"
+  done
+  chmod -R u+w "$work"
+  rm -rf "$work"
+}
+trap end_prefixes EXIT
+another_prefix() {
+  local prefix
+  rm -rf "$1"
+  mkdir -p "$1"
+  prefix=$(realpath "$1")
+  prefixes+=("$prefix")
+  WINEPREFIX=$prefix bash "$wine_tests/../../tools/wine-prefix.sh" "$prefix" >/dev/null 2>&1 </dev/null &
+  making=$!
+}
+# prefix_made: waits for the prefix another_prefix makes.
+prefix_made() { wait "$making" || { echo "FAIL: no Wine prefix"; exit 1; }; }
+private_prefix() {
+  another_prefix "$1"
+  prefix_made
+  WINEPREFIX=${prefixes[-1]}
+  export WINEPREFIX
+}
+
+start() {
+  "$run" "$@" >"$work/out" 2>&1 &
+  started=$!
+}
+wait_end() {
+  if timeout "$2" tail --pid="$1" -f /dev/null 2>/dev/null; then
+    wait "$1"
+    rc=$?
+  else
+    rc=timeout
+  fi
+}
+focused() {
+  local i
+  wait_for_window "^$1\$" 15 >/dev/null || return 1
+  for ((i = 0; i < 50; i++)); do
+    [ "$(xdotool getwindowfocus getwindowname 2>/dev/null)" = "$1" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+# opened NAME WHAT: the window NAME of the program just started has the
+# focus; else a failure, and the program is ended.
+opened() {
+  focused "$1" && return 0
+  fail "$2 opened no focused $1"
+  kill "$started" 2>/dev/null
+  return 1
+}
+near() {
+  convert "$1" -crop "$2" +repage -fuzz 12% -fill black +opaque "$3" -fill white -opaque "$3" \
+    -colorspace gray -format '%[fx:int(mean*w*h+0.5)]' info:
+}
