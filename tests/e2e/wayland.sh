@@ -91,7 +91,13 @@ for how in key mouse; do
     if [ "$how" = key ]; then
       xdotool windowfocus --sync "$weston_win" key Escape
     else
-      xdotool mousemove --window "$weston_win" 300 300 sleep 0.2 mousemove --window "$weston_win" 340 330
+      # A hand on the mouse moves it more than once; the first motion over
+      # a new surface may reach the client only as the pointer's entry.
+      for step in 0 1 2 3 4 5; do
+        running "$pid" || break
+        xdotool mousemove --window "$weston_win" $((300 + 40 * (step % 2))) $((300 + 30 * step))
+        sleep 0.3
+      done
     fi
     ends "$how" "$pid"
   else
