@@ -162,9 +162,11 @@ if command -v strace >/dev/null && command -v xscreensaver-settings >/dev/null; 
   # The preview first: killed from outside, the settings program leaves it
   # running. Then the settings program and whatever else it started.
   [ -n "$preview" ] && kill "$preview" 2>/dev/null
+  # Everything of the user's before waiting: the settings program may have
+  # autolaunched a session bus, and strace -f waits for it as its own.
   for p in $(pgrep -P "$spid"); do kill "$p" 2>/dev/null; done
-  wait "$spid" 2>/dev/null
   for p in $(pgrep -u "$user"); do kill "$p" 2>/dev/null; done
+  wait "$spid" 2>/dev/null
   for _ in $(seq 50); do [ -z "$(user_saver)" ] && break; sleep 0.1; done
 else
   echo "skipped: xscreensaver-settings under strace (not installed)"
