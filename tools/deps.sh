@@ -9,6 +9,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # bench/scaler_bench only: our scaler against pixman's
   libpixman-1-dev
+  # bench/xlib_floor only: the least an Xlib client can do, for scale
+  libx11-dev libxext-dev
   fonts-dejavu-core
   xvfb xauth xdotool x11-utils x11-apps x11-xserver-utils imagemagick faketime dbus-x11 openbox
   clang libclang-rt-14-dev
