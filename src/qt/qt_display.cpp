@@ -3,6 +3,7 @@
 #include "host_window.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPaintEvent>
@@ -220,6 +221,7 @@ void QtDisplayWindow::ShowFullScreen() {
       form_->windowHandle()->installEventFilter(form_.get());
       form_->setGeometry(0, 0, size.width(), size.height());
       form_->show();
+      bild_->NotePointer(QCursor::pos());
       return;
     }
     host_.reset();
@@ -239,6 +241,7 @@ void QtDisplayWindow::ShowFullScreen() {
   form_->showFullScreen();
   form_->raise();
   form_->activateWindow();
+  bild_->NotePointer(QCursor::pos());
 }
 
 void QtDisplayWindow::InvalidatePicture(const plat::Rect& area) {

@@ -157,6 +157,23 @@ xdotool mousemove 420 320
 ended "$pid" 5
 check "mouse movement later ends the display with 0" is "$code" 0
 
+# The pointer rests over the picture from before the start: pressing its
+# buttons once the display is armed is no movement and must not end it; a
+# real move then does.
+saver=$(install_copy click/clocksaver)
+xdotool mousemove 400 300
+"$saver" /S & pid=$!
+wait_for_window '^Hauptwin$' >/dev/null
+sleep 2
+for button in 1 3; do
+  xdotool click "$button"
+  sleep 0.5
+  check "a press of button $button without movement does not end the display" running "$pid"
+done
+xdotool mousemove 430 330
+ended "$pid" 5
+check "a move after the presses ends it with 0" is "$code" 0
+
 # The settings beside the executable: caption and both offsets take effect,
 # and the screen shows what the snapshot tool renders for the same time.
 saver=$(install_copy settings/clocksaver)
