@@ -6,6 +6,7 @@ set -u
 binary=$(realpath "$1")
 here=$(dirname "$0")
 . "$here/../lib/xvfb.sh"
+. "$here/../lib/fixed_time.sh"
 
 work=$(mktemp -d)
 trap 'stop_xvfb; rm -rf "$work"' EXIT
@@ -26,16 +27,6 @@ ended() {
     if ! running "$pid"; then wait "$pid"; code=$?; return 0; fi
     sleep 0.1
   done
-}
-
-# A fixed clock through libfaketime: an absolute time freezes the clock and
-# leaves timeouts alone (a speed of x0 would stretch poll and sleep too, and
-# the refresh timer would fire only when something else woke the loop). ASan
-# would refuse to start behind its preloaded library, so it is told not to
-# mind.
-at_fixed_time() {
-  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" TZ=UTC \
-    FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f '2026-01-01 00:00:15' "$@"
 }
 
 # like "r,g,b" red|yellow: near that colour after smooth scaling.
