@@ -4,13 +4,15 @@
 # more, the X server's memory stays flat, the waiting copies cost nothing,
 # the clocks are on the primary monitor and black on the others at every
 # blank, and unblanking leaves nothing of ours running.
-#   xscreensaver.sh path/to/clocksaver [BLANKS2 [BLANKS3]]   (exit 77: skipped, and why)
-# BLANKS2 and BLANKS3 blanks (20 and 10) on two and on three monitors.
+#   xscreensaver.sh path/to/clocksaver [BLANKS2 [BLANKS3 [BLANKS0]]]
+#                                             (exit 77: skipped, and why)
+# BLANKS2 and BLANKS3 blanks (20 and 10) on two and on three monitors, and
+# BLANKS0 (5) on two of which none is primary.
 # The daemon runs no programs for root: run as root (as CI does), the test
 # makes a user of its own for the daemon and removes it afterwards.
 set -u
 binary=$(realpath "$1")
-blanks2=${2:-20} blanks3=${3:-10}
+blanks2=${2:-20} blanks3=${3:-10} blanks0=${4:-5}
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../lib/xvfb.sh"
 seconds=${XSS_SECONDS:-10}
@@ -101,8 +103,12 @@ start_session() {  # start_session WxH MONITOR...
     [ "${name#\*}" != "$name" ] && primary_centre=${centres[-1]}
   done
   monitors=$(xrandr --listmonitors | awk 'NR == 1 {print $2}')
-  check "$# monitors, one of them primary" \
-    test "$monitors" = $# -a -n "$(xrandr --listmonitors | grep -E '^ *[0-9]+: \*')"
+  check "$# monitors" is "$monitors" $#
+  if [ -n "$primary_centre" ]; then
+    check "one of them primary" test -n "$(xrandr --listmonitors | grep -E '^ *[0-9]+: \*')"
+  else
+    primary_centre=${centres[0]}  # none is primary: the first counts as such
+  fi
   : >"$work/starts"
   run xscreensaver --no-splash --verbose >"$work/daemon.log" 2>&1 &
   daemon=$!
@@ -201,8 +207,8 @@ check "unblanking leaves no copy running" is "$left" ""
 check "and no lock file" test ! -e "$work/clocksaver.in1"
 
 # Many blanks: the clocks land on the primary every time.
-many_blanks() {  # many_blanks COUNT
-  local i line wrong=0 stray=0 extra=0
+many_blanks() {  # many_blanks COUNT [WHAT]
+  local i line wrong=0 stray=0 extra=0 what=${2:-$monitors monitors}
   for i in $(seq "$1"); do
     line=$(wc -l <"$work/starts")
     run xscreensaver-command -activate >/dev/null
@@ -215,12 +221,12 @@ many_blanks() {  # many_blanks COUNT
     unblank "${copies[@]}"
     [ -z "$left" ] || stray=$((stray + 1))
   done
-  echo "     $monitors monitors: the clocks elsewhere than on the primary in $wrong of $1 blanks;" \
+  echo "     $what: the clocks elsewhere than on the primary in $wrong of $1 blanks;" \
     "$(wc -l <"$work/starts") starts in all"
-  check "$monitors monitors, $1 blanks: the clocks on the primary every time" is "$wrong" 0
-  check "$monitors monitors: at most one start per monitor and blank" is "$extra" 0
-  check "$monitors monitors: every unblank leaves no copy running" is "$stray" 0
-  check "$monitors monitors: and no lock file" test ! -e "$work/clocksaver.in1"
+  check "$what, $1 blanks: the clocks on the primary every time" is "$wrong" 0
+  check "$what: at most one start per monitor and blank" is "$extra" 0
+  check "$what: every unblank leaves no copy running" is "$stray" 0
+  check "$what: and no lock file" test ! -e "$work/clocksaver.in1"
 }
 many_blanks "$blanks2"
 stop_session
@@ -228,6 +234,11 @@ stop_session
 # The primary in the middle of three.
 start_session 2848x768 'left:1024x768+0+0' '*middle:800x600+1024+0' 'right:1024x768+1824+0'
 many_blanks "$blanks3"
+stop_session
+
+# None primary: the first one counts as the primary.
+start_session 2080x1024 'left:1280x1024+0+0' 'right:800x600+1280+0'
+many_blanks "$blanks0" "2 monitors, none primary"
 stop_session
 
 echo "XScreenSaver end-to-end: $failures failed"
