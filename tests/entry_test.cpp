@@ -148,8 +148,8 @@ TEST_F(EntryTest, BusyLockInAHostWindowCoversItUntilEnded) {
     std::vector<std::string> log;
     int exitCode;
   } cases[] = {
-      {"/S", true, 0, {Acquired(), "cover host window"}, 0},
-      {"/s", true, 1, {Acquired(), "cover host window"}, 1},
+      {"/S", true, 0, {"on primary?", Acquired(), "cover host window"}, 0},
+      {"/s", true, 1, {"on primary?", Acquired(), "cover host window"}, 1},
       {"/S", false, 0, {Acquired()}, 0},
       {"/C", true, 0, {Acquired()}, 0},
       {"/p", true, 0, {Acquired()}, 0},
@@ -165,13 +165,30 @@ TEST_F(EntryTest, BusyLockInAHostWindowCoversItUntilEnded) {
   }
 }
 
-TEST_F(EntryTest, AHostWindowChangesNothingWhileTheLockIsFree) {
+TEST_F(EntryTest, AHostWindowOnThePrimaryMonitorChangesNothingWhileTheLockIsFree) {
   FakePlatform p = Fake();
   p.hostWindow = true;
   EXPECT_EQ(RunProgram(p, {"/S"}), 0);
-  EXPECT_EQ(p.log[1], "display window, timer 300");
+  EXPECT_EQ(p.log[1], Acquired());
+  EXPECT_EQ(p.log[2], "display window, timer 300");
   EXPECT_FALSE(Logged(p, "cover host window"));
   EXPECT_EQ(p.log.back(), "release");
+}
+
+// The clocks belong on the primary monitor: a display handed a window on
+// another one keeps it black without trying the lock, however it stands.
+TEST_F(EntryTest, AHostWindowOnAnotherMonitorIsCoveredWithoutTheLock) {
+  for (const auto lock : {plat::LockResult::Acquired, plat::LockResult::Busy,
+                          plat::LockResult::Failed}) {
+    FakePlatform p = Fake();
+    p.hostWindow = true;
+    p.onPrimary = false;
+    p.lockResult = lock;
+    p.coverExitCode = 3;
+    EXPECT_EQ(RunProgram(p, {"/S"}), 3);
+    EXPECT_EQ(p.log, (std::vector<std::string>{"on primary?", "cover host window"}));
+    EXPECT_TRUE(p.errors.empty());
+  }
 }
 
 TEST_F(EntryTest, LockErrorsAreReportedWithExitCodeOne) {

@@ -46,6 +46,7 @@ class DialogOnlyPlatform : public plat::Platform {
   }
   void Run() override {}
   bool HostWindowGiven() override { return false; }
+  bool HostWindowOnPrimaryMonitor() override { return true; }
   int CoverHostWindow() override { std::abort(); }
   void ReportError(std::string_view) override {}
 

@@ -173,6 +173,10 @@ class FakePlatform : public plat::Platform {
     if (onRun) onRun();
   }
   bool HostWindowGiven() override { return hostWindow; }
+  bool HostWindowOnPrimaryMonitor() override {
+    log.push_back("on primary?");
+    return onPrimary;
+  }
   int CoverHostWindow() override {
     log.push_back("cover host window");
     return coverExitCode;
@@ -183,6 +187,7 @@ class FakePlatform : public plat::Platform {
   plat::LockResult lockResult = plat::LockResult::Acquired;
   bool releaseOk = true;
   bool hostWindow = false;
+  bool onPrimary = true;
   int coverExitCode = 0;
   std::function<void()> onRun;
   std::vector<std::string> log;

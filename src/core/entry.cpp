@@ -38,14 +38,18 @@ int RunProgram(plat::Platform& platform, const std::vector<std::string>& argumen
     return 1;
   }
 
+  // A host that gives each monitor a window starts a copy in each, and
+  // starts again every copy that ends. The clocks belong on the primary
+  // monitor: copies on the others keep their windows black and leave the
+  // lock to the one there, whichever starts first.
+  const bool hosted = mode == RunMode::Display && platform.HostWindowGiven();
+  if (hosted && !platform.HostWindowOnPrimaryMonitor()) return platform.CoverHostWindow();
+
   auto lock = platform.CreateLock();
   switch (lock->Acquire(lockFileName, error)) {
     case plat::LockResult::Busy:
-      // A host that gives each monitor a window starts a copy in each, and
-      // starts again every copy that ends: keep this window black instead.
-      if (mode == RunMode::Display && platform.HostWindowGiven()) {
-        return platform.CoverHostWindow();
-      }
+      // Another copy runs: in a window of our own, keep it black instead.
+      if (hosted) return platform.CoverHostWindow();
       return 0;  // another copy runs: end quietly
     case plat::LockResult::Failed:
       platform.ReportError("cannot create lock file " + lockFileName + ": " + error);

@@ -225,6 +225,10 @@ class Platform {
   // show in (XScreenSaver does, one for each monitor); the display then
   // covers that window instead of the screen.
   virtual bool HostWindowGiven() = 0;
+  // Whether that window lies on the primary monitor (the first one where
+  // none is primary). True without a window handed over, or where it is on
+  // no monitor at all.
+  virtual bool HostWindowOnPrimaryMonitor() = 0;
   // Covers the window handed over in black and waits, using no time, until
   // the process is asked to end or the window goes away. Returns the exit
   // code.

@@ -2,6 +2,8 @@
 
 #include <QAbstractEventDispatcher>
 #include <QGuiApplication>
+#include <QScreen>
+#include <algorithm>
 #include <cstdlib>
 
 #include <xcb/xcb.h>
@@ -48,7 +50,37 @@ bool ServerStillAnswers() {
   return xcb_connection_has_error(connection) == 0;
 }
 
+// A screen's rectangle in the X server's pixels: Qt keeps the position as it
+// is and scales only the size.
+QRect NativeGeometry(const QScreen* screen) {
+  const QRect g = screen->geometry();
+  return {g.topLeft(), (QSizeF(g.size()) * screen->devicePixelRatio()).toSize()};
+}
+
 }  // namespace
+
+bool OnPrimaryScreen(WId window) {
+  xcb_connection_t* connection = Connection();
+  const QScreen* primary = QGuiApplication::primaryScreen();
+  if (!connection || !primary) return true;
+  const auto id = static_cast<xcb_window_t>(window);
+  xcb_get_geometry_reply_t* geometry =
+      xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr);
+  if (!geometry) return true;
+  const xcb_window_t root = geometry->root;
+  const auto x = static_cast<std::int16_t>(geometry->width / 2);
+  const auto y = static_cast<std::int16_t>(geometry->height / 2);
+  std::free(geometry);
+  xcb_translate_coordinates_reply_t* reply = xcb_translate_coordinates_reply(
+      connection, xcb_translate_coordinates(connection, id, root, x, y), nullptr);
+  if (!reply) return true;
+  const QPoint centre(reply->dst_x, reply->dst_y);
+  std::free(reply);
+  if (NativeGeometry(primary).contains(centre)) return true;
+  const QList<QScreen*> screens = QGuiApplication::screens();
+  return std::none_of(screens.begin(), screens.end(),
+                      [&](const QScreen* s) { return NativeGeometry(s).contains(centre); });
+}
 
 std::optional<WId> HostWindowId() {
   const QByteArray value = qgetenv("XSCREENSAVER_WINDOW").trimmed();

@@ -12,6 +12,10 @@
 // The window that XSCREENSAVER_WINDOW names, when it names one.
 std::optional<WId> HostWindowId();
 
+// Whether the window's centre lies on the primary screen, or on no screen
+// at all.
+bool OnPrimaryScreen(WId window);
+
 // Watches a window of another program on the X server. onGone runs once,
 // when the window is destroyed; onResize whenever its size changes.
 class HostWindowWatch : public QAbstractNativeEventFilter {

@@ -3,6 +3,7 @@
 #include "host_window.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPaintEvent>
@@ -136,6 +137,8 @@ CoverWidget::CoverWidget(QtDisplayWindow& owner, QScreen* screen) : owner_(owner
   setAutoFillBackground(true);
   setScreen(screen);
   setGeometry(screen->geometry());
+  QObject::connect(screen, &QScreen::geometryChanged, this,
+                   [this](const QRect& geometry) { setGeometry(geometry); });
 }
 
 void CoverWidget::keyPressEvent(QKeyEvent* event) { owner_.events().FormKeyDown(event->key()); }
@@ -209,7 +212,14 @@ void QtDisplayWindow::SetTimerEnabled(bool enabled) {
 void QtDisplayWindow::ShowFullScreen() {
   if (const auto id = HostWindowId()) {
     // The host destroys its window when it is done with us: end then too.
-    hostWatch_ = std::make_unique<HostWindowWatch>(*id, [] { QCoreApplication::exit(0); });
+    // The host may resize its window while we show in it; nothing else
+    // tells us.
+    hostWatch_ = std::make_unique<HostWindowWatch>(
+        *id, [] { QCoreApplication::exit(0); },
+        [this](QSize size) {
+          screenSize_ = size;
+          form_->setGeometry(0, 0, size.width(), size.height());
+        });
     const QSize size = hostWatch_->size();
     if (!size.isEmpty()) host_.reset(QWindow::fromWinId(*id));
     if (host_) {
@@ -220,6 +230,7 @@ void QtDisplayWindow::ShowFullScreen() {
       form_->windowHandle()->installEventFilter(form_.get());
       form_->setGeometry(0, 0, size.width(), size.height());
       form_->show();
+      bild_->NotePointer(QCursor::pos());
       return;
     }
     host_.reset();
@@ -229,6 +240,10 @@ void QtDisplayWindow::ShowFullScreen() {
   QScreen* screen = QGuiApplication::primaryScreen();
   form_->setScreen(screen);
   form_->setGeometry(screen->geometry());
+  // A window manager keeps a full-screen window as large as its screen;
+  // without one nobody does, when the screen's mode changes.
+  QObject::connect(screen, &QScreen::geometryChanged, form_.get(),
+                   [this](const QRect& geometry) { form_->setGeometry(geometry); });
   form_->winId();  // creates the native window, so its exposures can be watched
   if (QWindow* window = form_->windowHandle()) window->installEventFilter(form_.get());
   for (QScreen* other : QGuiApplication::screens()) {
@@ -239,6 +254,7 @@ void QtDisplayWindow::ShowFullScreen() {
   form_->showFullScreen();
   form_->raise();
   form_->activateWindow();
+  bild_->NotePointer(QCursor::pos());
 }
 
 void QtDisplayWindow::InvalidatePicture(const plat::Rect& area) {

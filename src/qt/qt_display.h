@@ -23,6 +23,10 @@ class HostWindowWatch;
 class PictureWidget : public QWidget {
  public:
   PictureWidget(QtDisplayWindow& owner, QWidget* parent);
+  // Where the pointer is when the display appears: the toolkit reports a
+  // button press as a move when it knows no earlier position, and a press
+  // is no movement.
+  void NotePointer(QPointF global) { lastPointer_ = global; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;

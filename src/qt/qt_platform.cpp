@@ -160,6 +160,13 @@ void QtPlatform::Run() {
 
 bool QtPlatform::HostWindowGiven() { return HostWindowId().has_value(); }
 
+bool QtPlatform::HostWindowOnPrimaryMonitor() {
+  const auto id = HostWindowId();
+  if (!id) return true;
+  App();
+  return OnPrimaryScreen(*id);
+}
+
 int QtPlatform::CoverHostWindow() {
   const auto id = HostWindowId();
   if (!id) return 0;

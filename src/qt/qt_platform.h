@@ -25,6 +25,7 @@ class QtPlatform : public plat::Platform {
                                              plat::DialogEvents& events) override;
   void Run() override;
   bool HostWindowGiven() override;
+  bool HostWindowOnPrimaryMonitor() override;
   int CoverHostWindow() override;
   void ReportError(std::string_view message) override;
 

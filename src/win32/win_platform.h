@@ -28,6 +28,7 @@ class WinPlatform : public plat::Platform {
   // Windows hosts start a screen saver full screen (/S) and hand over no
   // window to show in.
   bool HostWindowGiven() override { return false; }
+  bool HostWindowOnPrimaryMonitor() override { return true; }
   int CoverHostWindow() override { return 0; }
   // On standard error when there is one (started from a console or with
   // its output redirected), otherwise in a message box.

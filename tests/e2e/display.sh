@@ -6,6 +6,7 @@ set -u
 binary=$(realpath "$1")
 here=$(dirname "$0")
 . "$here/../lib/xvfb.sh"
+. "$here/../lib/fixed_time.sh"
 
 work=$(mktemp -d)
 trap 'stop_xvfb; rm -rf "$work"' EXIT
@@ -26,16 +27,6 @@ ended() {
     if ! running "$pid"; then wait "$pid"; code=$?; return 0; fi
     sleep 0.1
   done
-}
-
-# A fixed clock through libfaketime: an absolute time freezes the clock and
-# leaves timeouts alone (a speed of x0 would stretch poll and sleep too, and
-# the refresh timer would fire only when something else woke the loop). ASan
-# would refuse to start behind its preloaded library, so it is told not to
-# mind.
-at_fixed_time() {
-  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" TZ=UTC \
-    FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f '2026-01-01 00:00:15' "$@"
 }
 
 # like "r,g,b" red|yellow: near that colour after smooth scaling.
@@ -156,6 +147,23 @@ check "caption white near row 560" test -n "$(for x in $(seq 560 4 760); do pixe
 xdotool mousemove 420 320
 ended "$pid" 5
 check "mouse movement later ends the display with 0" is "$code" 0
+
+# The pointer rests over the picture from before the start: pressing its
+# buttons once the display is armed is no movement and must not end it; a
+# real move then does.
+saver=$(install_copy click/clocksaver)
+xdotool mousemove 400 300
+"$saver" /S & pid=$!
+wait_for_window '^Hauptwin$' >/dev/null
+sleep 2
+for button in 1 3; do
+  xdotool click "$button"
+  sleep 0.5
+  check "a press of button $button without movement does not end the display" running "$pid"
+done
+xdotool mousemove 430 330
+ended "$pid" 5
+check "a move after the presses ends it with 0" is "$code" 0
 
 # The settings beside the executable: caption and both offsets take effect,
 # and the screen shows what the snapshot tool renders for the same time.

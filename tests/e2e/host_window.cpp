@@ -1,7 +1,8 @@
 // A stand-in for a program that hands a window of its own to a screen saver,
 // as XScreenSaver does: opens a window, prints its id as XSCREENSAVER_WINDOW
-// takes it, and destroys it when told, staying connected.
-//   host_window WxH+X+Y     then on standard input: "destroy", or end of input
+// takes it, resizes it and destroys it when told, staying connected.
+//   host_window WxH+X+Y     then on standard input: "resize WxH", "destroy",
+//                           or end of input
 #include <xcb/xcb.h>
 
 #include <cstdint>
@@ -48,7 +49,15 @@ int main(int argc, char** argv) {
 
   std::string line;
   while (std::getline(std::cin, line)) {
-    if (line == "destroy") {
+    unsigned w = 0, h = 0;
+    if (std::sscanf(line.c_str(), "resize %ux%u", &w, &h) == 2) {
+      const std::uint32_t extent[] = {w, h};
+      xcb_configure_window(connection, window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                           extent);
+      Sync(connection);
+      std::printf("resized\n");
+      std::fflush(stdout);
+    } else if (line == "destroy") {
       xcb_destroy_window(connection, window);
       Sync(connection);
       std::printf("destroyed\n");

@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
-# The real XScreenSaver daemon with two monitors on one X screen and the
+# The real XScreenSaver daemon with several monitors on one X screen and the
 # saver as its only program: blanking starts one copy per monitor and no
-# more, the X server's memory stays flat, the picture is on one monitor and
-# black on the other, and unblanking leaves nothing of ours running.
-#   xscreensaver.sh path/to/clocksaver      (exit 77: skipped, and why)
+# more, the X server's memory stays flat, the waiting copies cost nothing,
+# the clocks are on the primary monitor and black on the others at every
+# blank, and unblanking leaves nothing of ours running.
+#   xscreensaver.sh path/to/clocksaver [BLANKS2 [BLANKS3 [BLANKS0]]]
+#                                             (exit 77: skipped, and why)
+# BLANKS2 and BLANKS3 blanks (20 and 10) on two and on three monitors, and
+# BLANKS0 (5) on two of which none is primary.
 # The daemon runs no programs for root: run as root (as CI does), the test
 # makes a user of its own for the daemon and removes it afterwards.
 set -u
 binary=$(realpath "$1")
+blanks2=${2:-20} blanks3=${3:-10} blanks0=${4:-5}
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../lib/xvfb.sh"
 seconds=${XSS_SECONDS:-10}
@@ -71,14 +76,6 @@ programs: "Clocksaver" $work/start /S \\n
 EOF
 [ -n "$user" ] && chown -R "$user": "$work"
 
-start_xvfb 2080x1024
-output=$(xrandr | awk '/ connected/ {print $1; exit}')
-xrandr --setmonitor '*left' 1280/338x1024/270+0+0 "$output" >/dev/null
-xrandr --setmonitor right 800/211x600/158+1280+0 none >/dev/null
-monitors=$(xrandr --listmonitors | awk 'NR == 1 {print $2}')
-check "two monitors, the first one primary" \
-  test "$monitors" = 2 -a -n "$(xrandr --listmonitors | grep ' 0: \*left')"
-
 # The daemon and everything it starts see only this; no session bus, so
 # nothing is started to provide one.
 run() {
@@ -88,21 +85,100 @@ run() {
     ${UBSAN_OPTIONS:+UBSAN_OPTIONS="$UBSAN_OPTIONS"} \
     LSAN_OPTIONS="suppressions=$work/lsan.supp" "$@"
 }
-run xscreensaver --no-splash --verbose >"$work/daemon.log" 2>&1 &
-daemon=$!
-ready=
-for _ in $(seq 50); do
-  run xscreensaver-command -version >/dev/null 2>&1 && { ready=1; break; }
-  running "$daemon" || break
-  sleep 0.2
-done
-[ -n "$ready" ] || skip "the daemon did not start: $(grep -v '^$' "$work/daemon.log" | tail -1)"
+
+# An X server of WxH with the monitors given as NAME:WxH+X+Y ("*" before
+# the name makes it the primary), and the daemon on it.
+start_session() {  # start_session WxH MONITOR...
+  local size=$1 output m name
+  shift
+  start_xvfb "$size"
+  output=$(xrandr | awk '/ connected/ {print $1; exit}')
+  centres=() primary_centre=
+  for m in "$@"; do
+    name=${m%%:*} m=${m#*:}
+    xrandr --setmonitor "$name" "$(awk -F'[x+]' '{printf "%d/%dx%d/%d+%d+%d", $1, $1 * 0.264, $2, $2 * 0.264, $3, $4}' <<<"$m")" \
+      "$output" >/dev/null
+    output=none
+    centres+=("$(awk -F'[x+]' '{print $3 + int($1 / 2), $4 + int($2 / 2)}' <<<"$m")")
+    [ "${name#\*}" != "$name" ] && primary_centre=${centres[-1]}
+  done
+  monitors=$(xrandr --listmonitors | awk 'NR == 1 {print $2}')
+  check "$# monitors" is "$monitors" $#
+  if [ -n "$primary_centre" ]; then
+    check "one of them primary" test -n "$(xrandr --listmonitors | grep -E '^ *[0-9]+: \*')"
+  else
+    primary_centre=${centres[0]}  # none is primary: the first counts as such
+  fi
+  : >"$work/starts"
+  run xscreensaver --no-splash --verbose >"$work/daemon.log" 2>&1 &
+  daemon=$!
+  local ready=
+  for _ in $(seq 50); do
+    run xscreensaver-command -version >/dev/null 2>&1 && { ready=1; break; }
+    running "$daemon" || break
+    sleep 0.2
+  done
+  [ -n "$ready" ] || skip "the daemon did not start: $(grep -v '^$' "$work/daemon.log" | tail -1)"
+}
+stop_session() {
+  kill "$daemon" 2>/dev/null
+  wait "$daemon" 2>/dev/null
+  daemon=
+  stop_xvfb
+}
+
+# The copies of the last blank, from the wrapper's notes.
+copies_since() {  # copies_since LINE   -> pids of the starts after that line
+  tail -n +"$(($1 + 1))" "$work/starts" | awk '{print $1}'
+}
+# Unblanks and waits (5 s) until the given copies have ended; those left in $left.
+unblank() {
+  local p
+  run xscreensaver-command -deactivate >/dev/null
+  for _ in $(seq 50); do
+    left=
+    for p in "$@"; do running "$p" && left+=" $p"; done
+    [ -z "$left" ] && break
+    sleep 0.1
+  done
+}
+# The clocks on the primary monitor and black on every other one: waits up
+# to 4 s for the picture at the primary's centre, then looks at all centres.
+# What is where goes to $seen.
+clocks_on_primary() {  # clocks_on_primary SHOT
+  local c x y colour ok=1
+  for _ in $(seq 8); do
+    sleep 0.5
+    import -window root "$1"
+    [ "$(pixel ${primary_centre% *} ${primary_centre#* } "$1")" != 0,0,0 ] && break
+  done
+  seen=
+  for c in "${centres[@]}"; do
+    x=${c% *} y=${c#* }
+    colour=$(pixel "$x" "$y" "$1")
+    if [ "$c" = "$primary_centre" ]; then
+      seen+=" primary:$colour"
+      [ "$colour" != 0,0,0 ] || ok=
+    else
+      seen+=" other:$colour"
+      [ "$colour" = 0,0,0 ] || ok=
+    fi
+  done
+  [ -n "$ok" ]
+}
 
 rss() { awk '/^VmRSS/ {print $2}' "/proc/$XVFB_PID/status"; }
+cpu() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null; }
+
+# One long blank: what it costs.
+start_session 2080x1024 '*left:1280x1024+0+0' 'right:800x600+1280+0'
 before=$(rss)
 run xscreensaver-command -activate >/dev/null
 sleep 1
 blanked=$(rss)
+mapfile -t copies < <(copies_since 0)
+declare -A ticks=()
+for p in "${copies[@]}"; do ticks[$p]=$(cpu "$p"); done
 sleep $((seconds - 1))
 after=$(rss)
 starts=$(wc -l <"$work/starts")
@@ -110,26 +186,60 @@ echo "     starts in ${seconds} s: $starts; X server memory: ${before} kB before
   "${blanked} kB blanked, ${after} kB ${seconds} s later"
 check "at most one start per monitor" test "$starts" -ge 1 -a "$starts" -le "$monitors"
 check "the X server's memory stays flat while blanked" test $((after - blanked)) -le 8192
-mapfile -t copies < <(awk '{print $1}' "$work/starts")
+mapfile -t copies < <(copies_since 0)
 ended=0
 for p in "${copies[@]}"; do running "$p" || ended=$((ended + 1)); done
 check "no copy ended while blanked" is "$ended" 0
-import -window root "$work/blanked.png"
-first=$(pixel 640 512 "$work/blanked.png") second=$(pixel 1680 300 "$work/blanked.png")
-echo "     monitor centres: $first and $second"
-check "the picture on one monitor, black on the other" \
-  test "$first" != 0,0,0 -a "$second" = 0,0,0 -o "$first" = 0,0,0 -a "$second" != 0,0,0
-
-run xscreensaver-command -deactivate >/dev/null
-left=
-for _ in $(seq 50); do
-  left=
-  for p in "${copies[@]}"; do running "$p" && left+=" $p"; done
-  [ -z "$left" ] && break
-  sleep 0.1
+# The copy that holds no lock is the one that waits.
+waiting=
+for p in "${copies[@]}"; do
+  ls -l "/proc/$p/fd" 2>/dev/null | grep -q "\.in1$" || waiting=$p
 done
+if [ -n "$waiting" ] && [ -n "${ticks[$waiting]:-}" ]; then
+  used=$(($(cpu "$waiting") - ticks[$waiting]))
+  echo "     the waiting copy used $used CPU ticks in $((seconds - 1)) s"
+  check "the waiting copy uses no CPU" test "$used" -le 5
+fi
+check "the clocks on the primary monitor, black on the other" clocks_on_primary "$work/blanked.png"
+echo "     monitor centres:$seen"
+unblank "${copies[@]}"
 check "unblanking leaves no copy running" is "$left" ""
 check "and no lock file" test ! -e "$work/clocksaver.in1"
+
+# Many blanks: the clocks land on the primary every time.
+many_blanks() {  # many_blanks COUNT [WHAT]
+  local i line wrong=0 stray=0 extra=0 what=${2:-$monitors monitors}
+  for i in $(seq "$1"); do
+    line=$(wc -l <"$work/starts")
+    run xscreensaver-command -activate >/dev/null
+    if ! clocks_on_primary "$work/blank$i.png"; then
+      wrong=$((wrong + 1))
+      echo "     blank $i:$seen"
+    fi
+    mapfile -t copies < <(copies_since "$line")
+    [ "${#copies[@]}" -le "$monitors" ] || extra=$((extra + 1))
+    unblank "${copies[@]}"
+    [ -z "$left" ] || stray=$((stray + 1))
+  done
+  echo "     $what: the clocks elsewhere than on the primary in $wrong of $1 blanks;" \
+    "$(wc -l <"$work/starts") starts in all"
+  check "$what, $1 blanks: the clocks on the primary every time" is "$wrong" 0
+  check "$what: at most one start per monitor and blank" is "$extra" 0
+  check "$what: every unblank leaves no copy running" is "$stray" 0
+  check "$what: and no lock file" test ! -e "$work/clocksaver.in1"
+}
+many_blanks "$blanks2"
+stop_session
+
+# The primary in the middle of three.
+start_session 2848x768 'left:1024x768+0+0' '*middle:800x600+1024+0' 'right:1024x768+1824+0'
+many_blanks "$blanks3"
+stop_session
+
+# None primary: the first one counts as the primary.
+start_session 2080x1024 'left:1280x1024+0+0' 'right:800x600+1280+0'
+many_blanks "$blanks0" "2 monitors, none primary"
+stop_session
 
 echo "XScreenSaver end-to-end: $failures failed"
 [ "$failures" -eq 0 ]

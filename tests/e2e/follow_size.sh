@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# The display follows a change of its size: a screen whose mode changes
+# under it, on a bare X server (as with xss-lock or xautolock) and under a
+# window manager, and a host window that is resized. Each time, and after
+# the change back, what it shows equals the snapshot tool's whole frame at
+# the new size pixel for pixel, at a fixed clock.
+#   follow_size.sh path/to/clocksaver path/to/host_window   (exit 77: skipped)
+set -u
+binary=$(realpath "$1")
+helper=$(realpath "$2")
+here=$(dirname "$0")
+. "$here/../lib/xvfb.sh"
+. "$here/../lib/fixed_time.sh"
+snapshot=$(dirname "$binary")/clocksaver-snapshot
+
+command -v openbox >/dev/null || { echo "SKIP: openbox is not installed"; exit 77; }
+
+work=$(mktemp -d)
+pid= wm= host=
+cleanup() {
+  local p
+  for p in $pid $wm $host; do kill "$p" 2>/dev/null; done
+  stop_xvfb
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+saver=$work/saver/clocksaver
+mkdir -p "$work/saver"
+cp "$binary" "$saver"
+printf 'QZ0TRX  73 de Hans Berlin\r\n2\r\n-3\r\n' >"$saver.in1.ini"
+
+# The screenshot of WINDOW (the root: "root") equals the snapshot at WxH,
+# within a few seconds of the change.
+same_as_snapshot() {  # same_as_snapshot WINDOW WxH NAME
+  local differing
+  "$snapshot" --time "$fixed_clock" --screen "$2" --settings "$saver.in1.ini" --refreshes 6 \
+    "$work/$3-expected.png" || return 1
+  for _ in $(seq 10); do
+    sleep 0.5
+    import -window "$1" "$work/$3.png"
+    differing=$(compare -metric AE "$work/$3.png" "$work/$3-expected.png" null: 2>&1)
+    [ "$differing" = 0 ] && return 0
+  done
+  echo "     $differing pixels differ"
+  return 1
+}
+
+# Ends the saver started as $pid with a key, or with what is given
+# instead; its exit code in $code.
+stop_saver() {  # stop_saver [COMMAND...]
+  if [ $# -gt 0 ]; then "$@"; else xdotool key q; fi
+  code=running
+  wait_gone "$pid" 5 && { wait "$pid"; code=$?; pid=; }
+}
+
+# The X server's only output in MODE (WxH), added first where it is new.
+set_mode() {  # set_mode WxH
+  local output w=${1%x*} h=${1#*x}
+  output=$(xrandr | awk '/ connected/ {print $1; exit}')
+  if ! xrandr | grep -q "^ *$1 "; then
+    xrandr --newmode "$1" 60 "$w" $((w + 8)) $((w + 16)) $((w + 24)) \
+      "$h" $((h + 1)) $((h + 2)) $((h + 3)) 2>/dev/null
+    xrandr --addmode "$output" "$1"
+  fi
+  xrandr --output "$output" --mode "$1"
+}
+
+for setting in bare openbox; do
+  start_xvfb 1024x768
+  if [ "$setting" = openbox ]; then
+    openbox >/dev/null 2>&1 & wm=$!
+    for _ in $(seq 50); do xdotool search --class openbox >/dev/null 2>&1 && break; sleep 0.1; done
+  fi
+  at_fixed_time "$saver" /S & pid=$!
+  wait_for_window '^Hauptwin$' >/dev/null
+  check "$setting: 1024x768 at the start" same_as_snapshot root 1024x768 "$setting-start"
+  for size in 800x600 1024x768; do
+    set_mode "$size"
+    check "$setting: follows the screen to $size" same_as_snapshot root "$size" "$setting-$size"
+  done
+  check "$setting: still running" running "$pid"
+  stop_saver
+  check "$setting: a key ends it with 0" is "$code" 0
+  [ -n "$wm" ] && { kill "$wm"; wait "$wm" 2>/dev/null; wm=; }
+  stop_xvfb
+done
+
+# A host window, resized and resized back.
+start_xvfb 1024x768
+mkfifo "$work/host.in"
+"$helper" 900x700+0+0 <"$work/host.in" >"$work/host.out" & host=$!
+exec {host_in}>"$work/host.in"
+for _ in $(seq 100); do [ -s "$work/host.out" ] && break; sleep 0.05; done
+window=$(head -1 "$work/host.out")
+XSCREENSAVER_WINDOW=$window at_fixed_time "$saver" /S & pid=$!
+check "host window: 900x700 at the start" same_as_snapshot "$window" 900x700 host-start
+for size in 640x480 900x700; do
+  echo "resize $size" >&"$host_in"
+  check "host window: follows it to $size" same_as_snapshot "$window" "$size" "host-$size"
+done
+check "host window: still running" running "$pid"
+stop_saver eval 'echo destroy >&"$host_in"'
+check "host window: its end ends it with 0" is "$code" 0
+
+echo "size changes end-to-end: $failures failed"
+[ "$failures" -eq 0 ]
