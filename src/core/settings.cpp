@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "OpDate.h"
@@ -67,10 +69,21 @@ std::string SettingsFileName() {
   return settingsFileName.empty() ? lockFileName + ".ini" : settingsFileName;
 }
 
+std::string startingSettingsFileName;
+
+std::string SettingsFileToRead() {
+  const std::string own = SettingsFileName();
+  if (startingSettingsFileName.empty()) return own;
+  std::error_code ec;
+  // Anything at the name is the user's own, even what cannot be read.
+  if (std::filesystem::exists(std::filesystem::symlink_status(files::PathOf(own), ec))) return own;
+  return startingSettingsFileName;
+}
+
 void LoadSettings(std::string& captionText) {
   std::string localText, utcText;
 
-  if (std::FILE* file = files::OpenForReading(SettingsFileName())) {
+  if (std::FILE* file = files::OpenForReading(SettingsFileToRead())) {
     LineReader reader(file);
     std::string line;
     if (reader.ReadLine(line)) captionText = line;
