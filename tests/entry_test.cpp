@@ -46,6 +46,7 @@ class EntryTest : public ::testing::Test {
   void TearDown() override {
     lockFileName.clear();
     settingsFileName.clear();
+    startingSettingsFileName.clear();
   }
   FakePlatform Fake() const {
     FakePlatform p;
@@ -256,5 +257,26 @@ TEST_F(EntryTest, AUserFolderThatCannotBeMadeIsReportedWithExitCodeOne) {
   EXPECT_EQ(p.errors[0].rfind("cannot create folder " + (blocker / "clocksaver").string() + ": ", 0),
             0u) << p.errors[0];
 }
+
+#ifndef _WIN32
+// A lock that can be made is all a start needs: without a folder for the
+// settings the program runs on the defaults.
+TEST_F(EntryTest, ASettingsFolderThatCannotBeMadeLeavesTheDefaults) {
+  const std::filesystem::path blocker = folder_.path() / "file", run = folder_.path() / "run";
+  WriteBytes(blocker, "");
+  std::filesystem::create_directories(run);
+  ScopedEnvironment config("XDG_CONFIG_HOME", blocker.string());
+  ScopedEnvironment runtime("XDG_RUNTIME_DIR", run.string());
+  for (const char* mode : {"/S", "/C"}) {
+    FakePlatform p = Fake();
+    p.executable = (folder_.path() / "gone" / "saver").string();
+    EXPECT_EQ(RunProgram(p, {mode}), 0) << mode;
+    ASSERT_FALSE(p.log.empty()) << mode << ": " << (p.errors.empty() ? "" : p.errors[0]);
+    EXPECT_EQ(p.log.front(), "acquire " + (run / "clocksaver" / "saver.in1").string()) << mode;
+    EXPECT_EQ(SettingsFileName(), (blocker / "clocksaver" / "saver.in1.ini").string());
+    EXPECT_TRUE(p.errors.empty()) << mode;
+  }
+}
+#endif
 
 }  // namespace
