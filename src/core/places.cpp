@@ -81,11 +81,6 @@ bool Below(const std::filesystem::path& path, const std::filesystem::path& top) 
   return true;
 }
 
-bool SettingsFileThere(const std::string& name) {
-  std::error_code ec;
-  return std::filesystem::exists(std::filesystem::symlink_status(files::PathOf(name), ec));
-}
-
 }  // namespace
 
 bool InSystemFolder(std::string_view folder, const Environment& environment) {
@@ -102,6 +97,11 @@ bool InSystemFolder(std::string_view folder, const Environment& environment) {
   }
 #endif
   return false;
+}
+
+bool NamePresent(std::string_view name) {
+  std::error_code ec;
+  return std::filesystem::exists(std::filesystem::symlink_status(files::PathOf(name), ec));
 }
 
 FilePlaces FilePlacesFor(std::string_view executablePath) {
@@ -128,7 +128,7 @@ FilePlaces FilePlacesFor(std::string_view executablePath, const Environment& env
   FilePlaces places;
   places.lock = Join(user->lock, name);
   places.lockFolder = user->lock;
-  if (!system && SettingsFileThere(beside.settings)) {
+  if (!system && NamePresent(beside.settings)) {
     places.settings = beside.settings;  // found where it always was, even if read-only
   } else {
     places.settings = Join(user->settings, name + ".ini");

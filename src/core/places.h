@@ -36,6 +36,10 @@ FilePlaces FilePlacesFor(std::string_view executablePath, const Environment& env
 // %ProgramW6432% and below.
 bool InSystemFolder(std::string_view folder, const Environment& environment);
 
+// Whether anything is at the name, even a link to nowhere or what cannot
+// be read: a settings file there is the user's own.
+bool NamePresent(std::string_view name);
+
 // Makes the folders the places need. Only the lock's folder counts: false,
 // with the folder and the system's reason, when it cannot be made. Without
 // its folder the settings give the defaults, and a save says why it fails.

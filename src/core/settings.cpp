@@ -2,13 +2,12 @@
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
 #include "OpDate.h"
 #include "filesys.h"
 #include "hauptw.h"
+#include "places.h"
 
 namespace {
 
@@ -73,10 +72,7 @@ std::string startingSettingsFileName;
 
 std::string SettingsFileToRead() {
   const std::string own = SettingsFileName();
-  if (startingSettingsFileName.empty()) return own;
-  std::error_code ec;
-  // Anything at the name is the user's own, even what cannot be read.
-  if (std::filesystem::exists(std::filesystem::symlink_status(files::PathOf(own), ec))) return own;
+  if (startingSettingsFileName.empty() || NamePresent(own)) return own;
   return startingSettingsFileName;
 }
 

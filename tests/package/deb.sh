@@ -3,8 +3,10 @@
 # lintian, installed with apt-get onto this machine, then used by a new
 # ordinary user under an X server of our own: the clocks (/S), the settings
 # (/C) saved into ~/.config/clocksaver, and XScreenSaver finding the saver's
-# description and running it in its window. The package and the user are
-# removed at the end. Needs root (77: skipped otherwise).
+# description and running it in its window. Root's dialog writes nothing
+# beside the program, a settings file an administrator put there gives a new
+# user the starting values, and the purge leaves nothing. The package and
+# the users are removed at the end. Needs root (77: skipped otherwise).
 #   deb.sh path/to/build-dir path/to/source-dir
 set -u
 build=$(realpath "$1")
@@ -24,13 +26,17 @@ fi
 work=$(mktemp -d)
 chmod 755 "$work"
 user=cstest$$
+user2=cstest$$b
 installed=0
 cleanup() {
-  local p
-  # Whatever still runs as the throwaway user was started here.
-  for p in $(pgrep -u "$user" 2>/dev/null); do kill -KILL "$p" 2>/dev/null; done
+  local p u
+  for u in "$user" "$user2"; do
+    # Whatever still runs as a throwaway user was started here.
+    for p in $(pgrep -u "$u" 2>/dev/null); do kill -KILL "$p" 2>/dev/null; done
+  done
   stop_xvfb
-  id "$user" >/dev/null 2>&1 && userdel -r "$user" 2>/dev/null
+  for u in "$user" "$user2"; do id "$u" >/dev/null 2>&1 && userdel -r "$u" 2>/dev/null; done
+  rm -f /usr/bin/clocksaver.in1.ini
   if [ "$installed" = 1 ]; then
     apt-get -o DPkg::Lock::Timeout=600 purge -y -q clocksaver >/dev/null 2>&1 ||
       echo "WARNING: could not purge the clocksaver package"
@@ -74,15 +80,46 @@ done
 check "--version gives the package's version" \
   test "$(/usr/bin/clocksaver --version)" = "clocksaver $version"
 
+start_xvfb 800x600 || { echo "SKIP: Xvfb cannot start here"; exit 77; }
+besides() { ls -d /usr/bin/clocksaver.* 2>/dev/null; }
+
+# --- Root's dialog ---------------------------------------------------------------
+# Root can write /usr/bin, but what it left there every user would get: its
+# lock and settings go to its own folders like anyone's (a home of the
+# test's, not this machine's /root).
+roothome=$work/root
+mkdir -m 700 "$roothome"
+as_root=(env -i HOME="$roothome" USER=root LOGNAME=root PATH=/usr/bin:/bin DISPLAY="$DISPLAY"
+  LANG=C.UTF-8)
+"${as_root[@]}" clocksaver /C 2>"$work/root.err" &
+pid=$!
+if win=$(wait_window "$pid" 10); then
+  check "root's /C: no lock in /usr/bin while it runs" test -z "$(besides)"
+  check "root's /C: the lock in root's folder" test -f "$roothome/.config/clocksaver/clocksaver.in1"
+  xdotool windowfocus --sync "$win" type --delay 30 ROOT
+  xdotool key Return
+  wait "$pid"
+  check "root's /C: ends with 0 after OK" test $? -eq 0
+  check "root's /C: saved in root's folder" \
+    test "$(cat "$roothome/.config/clocksaver/clocksaver.in1.ini" 2>/dev/null)" = "$(printf 'ROOT\r\n0\r\n-1\r')"
+else
+  fail "root's /C shows nothing: $(cat "$work/root.err")"
+  kill -KILL "$pid" 2>/dev/null
+fi
+check "root's /C: nothing written in /usr/bin" test -z "$(besides)"
+
 # --- A new user ----------------------------------------------------------------
 useradd -m -s /bin/sh "$user" || { echo "FAIL: useradd"; exit 1; }
 home=$(getent passwd "$user" | cut -d: -f6)
-start_xvfb 800x600 || { echo "SKIP: Xvfb cannot start here"; exit 77; }
-# As the user, with the bare environment of a fresh session. Each step
-# execs the next, so that $! is the program itself.
-as_user=(setpriv --reuid="$user" --regid="$user" --init-groups
-  env -i HOME="$home" USER="$user" LOGNAME="$user" PATH=/usr/bin:/bin DISPLAY="$DISPLAY"
-  LANG=C.UTF-8)
+# As a user, with the bare environment of a fresh session. Each step execs
+# the next, so that $! is the program itself.
+session_of() {  # session_of <user>: sets "session" to the command's start
+  session=(setpriv --reuid="$1" --regid="$1" --init-groups
+    env -i HOME="$(getent passwd "$1" | cut -d: -f6)" USER="$1" LOGNAME="$1" PATH=/usr/bin:/bin
+    DISPLAY="$DISPLAY" LANG=C.UTF-8)
+}
+session_of "$user"
+as_user=("${session[@]}")
 picture_pixel() { pixel "$1" "$2" "$source/assets/picture.bmp"; }
 
 "${as_user[@]}" clocksaver --help >"$work/help.txt"
@@ -122,7 +159,38 @@ else
   fail "/C shows nothing: $(cat "$work/dialog.err")"
   kill -KILL "$pid" 2>/dev/null
 fi
-check "nothing written beside the program" test -z "$(ls /usr/bin/clocksaver.* 2>/dev/null)"
+check "nothing written beside the program" test -z "$(besides)"
+
+# --- An administrator's settings in /usr/bin --------------------------------------
+# The starting values for a user with none of their own, whose first save
+# writes their own file; a user with a file of their own keeps it.
+printf 'ADMIN\r\n5\r\n-5\r\n' >/usr/bin/clocksaver.in1.ini
+useradd -m -s /bin/sh "$user2" || { echo "FAIL: useradd $user2"; exit 1; }
+home2=$(getent passwd "$user2" | cut -d: -f6)
+session_of "$user2"
+"${session[@]}" clocksaver --help >"$work/help2.txt"
+check "admin's settings: --help names them as the starting values" grep -qx \
+  "  starting  /usr/bin/clocksaver.in1.ini (read while there is no settings file)" "$work/help2.txt"
+for who in "$user2" "$user"; do
+  session_of "$who"
+  "${session[@]}" clocksaver /C 2>"$work/admin.err" &
+  pid=$!
+  if win=$(wait_window "$pid" 10); then
+    xdotool windowfocus --sync "$win" key Return
+    wait "$pid"
+    check "admin's settings: $who's /C ends with 0" test $? -eq 0
+  else
+    fail "admin's settings: $who's /C shows nothing: $(cat "$work/admin.err")"
+    kill -KILL "$pid" 2>/dev/null
+  fi
+done
+check "admin's settings: the new user's first save keeps them, in their own file" \
+  test "$(cat "$home2/.config/clocksaver/clocksaver.in1.ini" 2>/dev/null)" = "$(printf 'ADMIN\r\n5\r\n-5\r')"
+check "admin's settings: a user's own file comes first" \
+  test "$(cat "$home/.config/clocksaver/clocksaver.in1.ini" 2>/dev/null)" = "$(printf 'QZ0TRX\r\n0\r\n-1\r')"
+check "admin's settings: left as they were" \
+  test "$(cat /usr/bin/clocksaver.in1.ini)" = "$(printf 'ADMIN\r\n5\r\n-5\r')"
+rm /usr/bin/clocksaver.in1.ini
 
 # --- XScreenSaver --------------------------------------------------------------
 # Its settings program finds the description by the program's name and reads
@@ -204,6 +272,12 @@ fi
 "${as_user[@]}" xscreensaver-command -exit >/dev/null 2>&1
 wait "$XSS_PID" 2>/dev/null
 XSS_PID=
+
+# --- Purge -----------------------------------------------------------------------
+apt-get -o DPkg::Lock::Timeout=600 purge -y -q clocksaver >"$work/purge.log" 2>&1 ||
+  fail "apt-get purge: $(tail -3 "$work/purge.log")"
+installed=0
+check "the purge leaves nothing in /usr/bin" test -z "$(ls -d /usr/bin/clocksaver* 2>/dev/null)"
 
 if [ "$failures" -ne 0 ]; then echo "package: $failures failures"; exit 1; fi
 echo "package: all checks passed"
