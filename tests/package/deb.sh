@@ -79,34 +79,37 @@ for f in /usr/share/xscreensaver/config/clocksaver.xml /usr/share/man/man1/clock
 done
 check "--version gives the package's version" \
   test "$(/usr/bin/clocksaver --version)" = "clocksaver $version"
+# Installed-Size against what the installed files take on the disk (links
+# as themselves, not the program once more), within 5%.
+declared=$(dpkg-deb -f "$deb" Installed-Size)
+used=$(dpkg -L clocksaver | while read -r f; do [ -d "$f" ] && [ ! -L "$f" ] || printf '%s\0' "$f"; done |
+  xargs -0 du -ck | tail -1 | cut -f1)
+check "Installed-Size $declared KiB for $used KiB of files" \
+  test "$((declared * 100))" -ge "$((used * 95))" -a "$((declared * 100))" -le "$((used * 105))"
 
 start_xvfb 800x600 || { echo "SKIP: Xvfb cannot start here"; exit 77; }
 besides() { ls -d /usr/bin/clocksaver.* 2>/dev/null; }
 
-# --- Root's dialog ---------------------------------------------------------------
-# Root can write /usr/bin, but what it left there every user would get: its
-# lock and settings go to its own folders like anyone's (a home of the
-# test's, not this machine's /root).
-roothome=$work/root
-mkdir -m 700 "$roothome"
-as_root=(env -i HOME="$roothome" USER=root LOGNAME=root PATH=/usr/bin:/bin DISPLAY="$DISPLAY"
-  LANG=C.UTF-8)
-"${as_root[@]}" clocksaver /C 2>"$work/root.err" &
-pid=$!
-if win=$(wait_window "$pid" 10); then
-  check "root's /C: no lock in /usr/bin while it runs" test -z "$(besides)"
-  check "root's /C: the lock in root's folder" test -f "$roothome/.config/clocksaver/clocksaver.in1"
-  xdotool windowfocus --sync "$win" type --delay 30 ROOT
-  xdotool key Return
+# The dialog as started by "$@": OK (after typing the text, if any); the
+# function named runs while it is open. A dialog left open (its save failed)
+# is ended.
+dialog_ok() {  # dialog_ok <what> <text> <while-open> command...
+  local what=$1 text=$2 during=$3 pid win
+  shift 3
+  "$@" 2>"$work/dialog.err" &
+  pid=$!
+  if ! win=$(wait_window "$pid" 10); then
+    fail "$what: /C shows nothing: $(cat "$work/dialog.err")"
+    kill -KILL "$pid" 2>/dev/null
+    return
+  fi
+  "$during"
+  [ -n "$text" ] && xdotool windowfocus --sync "$win" type --delay 30 "$text"
+  xdotool windowfocus --sync "$win" key Return
+  wait_gone "$pid" 10 || { fail "$what: the dialog stays open after OK"; kill "$pid"; }
   wait "$pid"
-  check "root's /C: ends with 0 after OK" test $? -eq 0
-  check "root's /C: saved in root's folder" \
-    test "$(cat "$roothome/.config/clocksaver/clocksaver.in1.ini" 2>/dev/null)" = "$(printf 'ROOT\r\n0\r\n-1\r')"
-else
-  fail "root's /C shows nothing: $(cat "$work/root.err")"
-  kill -KILL "$pid" 2>/dev/null
-fi
-check "root's /C: nothing written in /usr/bin" test -z "$(besides)"
+  check "$what: /C ends with 0 after OK" test $? -eq 0
+}
 
 # --- A new user ----------------------------------------------------------------
 useradd -m -s /bin/sh "$user" || { echo "FAIL: useradd"; exit 1; }
@@ -146,19 +149,10 @@ else
 fi
 
 # /C: OK saves the defaults into the user's folder, nothing beside the program.
-"${as_user[@]}" clocksaver /C 2>"$work/dialog.err" &
-pid=$!
-if win=$(wait_window "$pid" 10); then
-  xdotool windowfocus --sync "$win" key Return
-  wait "$pid"
-  check "/C: ends with 0 after OK" test $? -eq 0
-  ini=$home/.config/clocksaver/clocksaver.in1.ini
-  check "/C: saved 15 bytes to ~/.config/clocksaver" test "$(stat -c %s "$ini" 2>/dev/null)" = 15
-  check "/C: the file is the user's" test "$(stat -c %U "$ini" 2>/dev/null)" = "$user"
-else
-  fail "/C shows nothing: $(cat "$work/dialog.err")"
-  kill -KILL "$pid" 2>/dev/null
-fi
+dialog_ok "the user" "" : "${as_user[@]}" clocksaver /C
+ini=$home/.config/clocksaver/clocksaver.in1.ini
+check "/C: saved 15 bytes to ~/.config/clocksaver" test "$(stat -c %s "$ini" 2>/dev/null)" = 15
+check "/C: the file is the user's" test "$(stat -c %U "$ini" 2>/dev/null)" = "$user"
 check "nothing written beside the program" test -z "$(besides)"
 
 # --- An administrator's settings in /usr/bin --------------------------------------
@@ -173,16 +167,7 @@ check "admin's settings: --help names them as the starting values" grep -qx \
   "  starting  /usr/bin/clocksaver.in1.ini (read while there is no settings file)" "$work/help2.txt"
 for who in "$user2" "$user"; do
   session_of "$who"
-  "${session[@]}" clocksaver /C 2>"$work/admin.err" &
-  pid=$!
-  if win=$(wait_window "$pid" 10); then
-    xdotool windowfocus --sync "$win" key Return
-    wait "$pid"
-    check "admin's settings: $who's /C ends with 0" test $? -eq 0
-  else
-    fail "admin's settings: $who's /C shows nothing: $(cat "$work/admin.err")"
-    kill -KILL "$pid" 2>/dev/null
-  fi
+  dialog_ok "admin's settings: $who" "" : "${session[@]}" clocksaver /C
 done
 check "admin's settings: the new user's first save keeps them, in their own file" \
   test "$(cat "$home2/.config/clocksaver/clocksaver.in1.ini" 2>/dev/null)" = "$(printf 'ADMIN\r\n5\r\n-5\r')"
@@ -272,6 +257,22 @@ fi
 "${as_user[@]}" xscreensaver-command -exit >/dev/null 2>&1
 wait "$XSS_PID" 2>/dev/null
 XSS_PID=
+
+# --- Root's dialog ---------------------------------------------------------------
+# Root can write /usr/bin, but what it left there every user would get, and
+# the purge would leave: its lock and settings go to its own folders like
+# anyone's (a home of the test's, not this machine's /root).
+roothome=$work/root
+mkdir -m 700 "$roothome"
+root_while_open() {
+  check "root's /C: no lock in /usr/bin while it runs" test -z "$(besides)"
+  check "root's /C: the lock in root's folder" test -f "$roothome/.config/clocksaver/clocksaver.in1"
+}
+dialog_ok "root" ROOT root_while_open env -i HOME="$roothome" USER=root LOGNAME=root \
+  PATH=/usr/bin:/bin DISPLAY="$DISPLAY" LANG=C.UTF-8 clocksaver /C
+check "root's /C: saved in root's folder" \
+  test "$(cat "$roothome/.config/clocksaver/clocksaver.in1.ini" 2>/dev/null)" = "$(printf 'ROOT\r\n0\r\n-1\r')"
+check "root's /C: nothing written in /usr/bin" test -z "$(besides)"
 
 # --- Purge -----------------------------------------------------------------------
 apt-get -o DPkg::Lock::Timeout=600 purge -y -q clocksaver >"$work/purge.log" 2>&1 ||
