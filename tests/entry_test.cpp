@@ -10,6 +10,7 @@
 #include "hauptw.h"
 #include "lockname.h"
 #include "settings.h"
+#include "usage.h"
 
 namespace {
 
@@ -46,6 +47,7 @@ class EntryTest : public ::testing::Test {
   void TearDown() override {
     lockFileName.clear();
     settingsFileName.clear();
+    startingSettingsFileName.clear();
   }
   FakePlatform Fake() const {
     FakePlatform p;
@@ -220,8 +222,13 @@ TEST_F(EntryTest, HelpAndVersionPrintAndTakeNoLock) {
   EXPECT_EQ(RunProgram(help, {"--help"}), 0);
   const std::string helpText = testing::internal::GetCapturedStdout();
   EXPECT_EQ(helpText.rfind(versionText.substr(0, versionText.size() - 1) + ":", 0), 0u);
-  for (const std::string& part : {std::string("saver /S"), std::string("saver /C"),
-                                  "settings  " + lock_ + ".ini\n", "lock      " + lock_}) {
+  for (const std::string& part :
+       {std::string("saver /S"), std::string("saver /C"), "settings  " + lock_ + ".ini\n",
+        "lock      " + lock_, std::string("A second copy started\nwhile one runs ends at once"),
+        std::string("handed it\na window: then it keeps the host's window black and waits"),
+        std::string("Exit code 0 on every normal end"),
+        std::string("1 when the lock or its folder cannot be\nmade or removed"),
+        std::string("or when there is no display or the display is lost")}) {
     EXPECT_NE(helpText.find(part), std::string::npos) << part << " in\n" << helpText;
   }
 
@@ -230,6 +237,32 @@ TEST_F(EntryTest, HelpAndVersionPrintAndTakeNoLock) {
     EXPECT_TRUE(p->errors.empty());
   }
   EXPECT_TRUE(lockFileName.empty());
+}
+
+// The starting values' file is named while it gives them: it is there, and
+// the user's own file is not.
+TEST_F(EntryTest, HelpNamesTheStartingFileWhileItCounts) {
+  const std::string own = (folder_.path() / "own.ini").string();
+  const std::string starting = (folder_.path() / "starting.ini").string();
+  const std::string line = "  starting  " + starting + " (read while there is no settings file)\n";
+  struct {
+    bool ownThere, startingThere, startingNamed, shown;
+  } cases[] = {
+      {false, true, true, true},
+      {true, true, true, false},
+      {false, false, true, false},
+      {false, true, false, false},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(own);
+    std::filesystem::remove(starting);
+    if (c.ownThere) WriteBytes(own, "");
+    if (c.startingThere) WriteBytes(starting, "");
+    FilePlaces places{lock_, own, c.startingNamed ? starting : "", "", ""};
+    const std::string text = UsageText(exe_, places);
+    EXPECT_EQ(text.find(line) != std::string::npos, c.shown)
+        << c.ownThere << c.startingThere << c.startingNamed << "\n" << text;
+  }
 }
 
 // An executable whose folder cannot serve (here: it is not there) keeps its
@@ -273,5 +306,26 @@ TEST_F(EntryTest, AUserFolderThatCannotBeMadeIsReportedWithExitCodeOne) {
   EXPECT_EQ(p.errors[0].rfind("cannot create folder " + (blocker / "clocksaver").string() + ": ", 0),
             0u) << p.errors[0];
 }
+
+#ifndef _WIN32
+// A lock that can be made is all a start needs: without a folder for the
+// settings the program runs on the defaults.
+TEST_F(EntryTest, ASettingsFolderThatCannotBeMadeLeavesTheDefaults) {
+  const std::filesystem::path blocker = folder_.path() / "file", run = folder_.path() / "run";
+  WriteBytes(blocker, "");
+  std::filesystem::create_directories(run);
+  ScopedEnvironment config("XDG_CONFIG_HOME", blocker.string());
+  ScopedEnvironment runtime("XDG_RUNTIME_DIR", run.string());
+  for (const char* mode : {"/S", "/C"}) {
+    FakePlatform p = Fake();
+    p.executable = (folder_.path() / "gone" / "saver").string();
+    EXPECT_EQ(RunProgram(p, {mode}), 0) << mode;
+    ASSERT_FALSE(p.log.empty()) << mode << ": " << (p.errors.empty() ? "" : p.errors[0]);
+    EXPECT_EQ(p.log.front(), "acquire " + (run / "clocksaver" / "saver.in1").string()) << mode;
+    EXPECT_EQ(SettingsFileName(), (blocker / "clocksaver" / "saver.in1.ini").string());
+    EXPECT_TRUE(p.errors.empty()) << mode;
+  }
+}
+#endif
 
 }  // namespace

@@ -4,16 +4,21 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
-#include <vector>
+#include <utility>
 
+#include "OpDate.h"
 #include "file_bytes.h"
+#include "hauptw.h"
+#include "settings.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// "@" in a case stands for the scratch folder.
+// "@" in a case stands for the scratch folder. The executable is @/bin/saver
+// unless a case names another.
 struct PlaceCase {
   const char* name;
   bool folderServes;    // the executable's folder is writable
@@ -21,7 +26,10 @@ struct PlaceCase {
   std::map<std::string, std::string> environment;
   const char* lock;
   const char* settings;
-  std::vector<std::string> folders;
+  const char* lockFolder;
+  const char* settingsFolder;
+  const char* starting = "";  // the starting values' file
+  const char* executable = "@/bin/saver";
 };
 
 #ifdef _WIN32
@@ -33,38 +41,58 @@ struct PlaceCase {
 const PlaceCase kCases[] = {
     {"WritableFolderKeepsBoth", true, false,
      {{"XDG_CONFIG_HOME", "@/cfg"}, {"XDG_RUNTIME_DIR", "@/run"}, {"APPDATA", "@" S "appdata"}},
-     "@/bin/saver.in1", "@/bin/saver.in1.ini", {}},
+     "@/bin/saver.in1", "@/bin/saver.in1.ini", "", ""},
     {"WritableFolderKeepsAStoredFile", true, true, {{"APPDATA", "@" S "appdata"}},
-     "@/bin/saver.in1", "@/bin/saver.in1.ini", {}},
+     "@/bin/saver.in1", "@/bin/saver.in1.ini", "", ""},
 #ifdef _WIN32
     {"AppData", false, false, {{"APPDATA", "@" S "appdata"}},
      "@" S "appdata" S "clocksaver" S "saver.in1", "@" S "appdata" S "clocksaver" S "saver.in1.ini",
-     {"@" S "appdata" S "clocksaver"}},
-    {"NoAppDataLeavesThemBeside", false, false, {}, "@/bin/saver.in1", "@/bin/saver.in1.ini", {}},
+     "@" S "appdata" S "clocksaver", "@" S "appdata" S "clocksaver"},
+    {"NoAppDataLeavesThemBeside", false, false, {}, "@/bin/saver.in1", "@/bin/saver.in1.ini", "", ""},
+    // Writable, with a settings file there, but a folder of the system.
+    {"ProgramFilesNeverKeepsThem", true, true,
+     {{"APPDATA", "@" S "appdata"}, {"ProgramFiles", "@" S "BIN"}},
+     "@" S "appdata" S "clocksaver" S "saver.in1", "@" S "appdata" S "clocksaver" S "saver.in1.ini",
+     "@" S "appdata" S "clocksaver", "@" S "appdata" S "clocksaver", "@/bin/saver.in1.ini"},
+    {"SystemRootNeverKeepsThem", true, false,
+     {{"APPDATA", "@" S "appdata"}, {"SystemRoot", "@"}},
+     "@" S "appdata" S "clocksaver" S "saver.in1", "@" S "appdata" S "clocksaver" S "saver.in1.ini",
+     "@" S "appdata" S "clocksaver", "@" S "appdata" S "clocksaver", "@/bin/saver.in1.ini"},
 #else
     {"BothXdgFolders", false, false,
      {{"XDG_CONFIG_HOME", "@/cfg"}, {"XDG_RUNTIME_DIR", "@/run"}, {"HOME", "@/home"}},
-     "@/run/clocksaver/saver.in1", "@/cfg/clocksaver/saver.in1.ini",
-     {"@/cfg/clocksaver", "@/run/clocksaver"}},
+     "@/run/clocksaver/saver.in1", "@/cfg/clocksaver/saver.in1.ini", "@/run/clocksaver",
+     "@/cfg/clocksaver"},
     {"NoXdgVariables", false, false, {{"HOME", "@/home"}},
      "@/home/.config/clocksaver/saver.in1", "@/home/.config/clocksaver/saver.in1.ini",
-     {"@/home/.config/clocksaver"}},
+     "@/home/.config/clocksaver", "@/home/.config/clocksaver"},
     {"RuntimeFolderNotThere", false, false,
      {{"XDG_CONFIG_HOME", "@/cfg"}, {"XDG_RUNTIME_DIR", "@/nowhere"}, {"HOME", "@/home"}},
-     "@/cfg/clocksaver/saver.in1", "@/cfg/clocksaver/saver.in1.ini", {"@/cfg/clocksaver"}},
+     "@/cfg/clocksaver/saver.in1", "@/cfg/clocksaver/saver.in1.ini", "@/cfg/clocksaver",
+     "@/cfg/clocksaver"},
     {"RelativeOrEmptyVariablesIgnored", false, false,
      {{"XDG_CONFIG_HOME", "cfg"}, {"XDG_RUNTIME_DIR", ""}, {"HOME", "@/home"}},
      "@/home/.config/clocksaver/saver.in1", "@/home/.config/clocksaver/saver.in1.ini",
-     {"@/home/.config/clocksaver"}},
+     "@/home/.config/clocksaver", "@/home/.config/clocksaver"},
     {"ConfigFolderNotThereYet", false, false,
      {{"XDG_CONFIG_HOME", "@/new/deeper"}, {"HOME", "@/home"}},
      "@/new/deeper/clocksaver/saver.in1", "@/new/deeper/clocksaver/saver.in1.ini",
-     {"@/new/deeper/clocksaver"}},
+     "@/new/deeper/clocksaver", "@/new/deeper/clocksaver"},
     {"StoredSettingsStillFoundBeside", false, true,
      {{"XDG_CONFIG_HOME", "@/cfg"}, {"XDG_RUNTIME_DIR", "@/run"}},
-     "@/run/clocksaver/saver.in1", "@/bin/saver.in1.ini", {"@/run/clocksaver"}},
+     "@/run/clocksaver/saver.in1", "@/bin/saver.in1.ini", "@/run/clocksaver", ""},
     {"StoredSettingsBesideLockInConfig", false, true, {{"XDG_CONFIG_HOME", "@/cfg"}},
-     "@/cfg/clocksaver/saver.in1", "@/bin/saver.in1.ini", {"@/cfg/clocksaver"}},
+     "@/cfg/clocksaver/saver.in1", "@/bin/saver.in1.ini", "@/cfg/clocksaver", ""},
+    // Folders of the system, which root can write: the user's folders all
+    // the same, and a settings file beside gives only the starting values.
+    {"UsrBin", false, false,
+     {{"XDG_CONFIG_HOME", "@/cfg"}, {"XDG_RUNTIME_DIR", "@/run"}, {"HOME", "@/home"}},
+     "@/run/clocksaver/saver.in1", "@/cfg/clocksaver/saver.in1.ini", "@/run/clocksaver",
+     "@/cfg/clocksaver", "/usr/bin/saver.in1.ini", "/usr/bin/saver"},
+    {"OptWithoutRuntimeFolder", false, false, {{"HOME", "@/home"}},
+     "@/home/.config/clocksaver/saver.in1", "@/home/.config/clocksaver/saver.in1.ini",
+     "@/home/.config/clocksaver", "@/home/.config/clocksaver", "/opt/clocksaver/saver.in1.ini",
+     "/opt/clocksaver/saver"},
 #endif
 };
 
@@ -119,16 +147,20 @@ class PlacesTest : public ::testing::TestWithParam<PlaceCase> {
 
 TEST_P(PlacesTest, ChoosesTheFolders) {
   const PlaceCase& c = GetParam();
-  const FilePlaces places = FilePlacesFor((root_ / "bin" / "saver").string(), Env());
-  EXPECT_EQ(fs::path(places.lock).make_preferred().string(), At(c.lock));
-  EXPECT_EQ(fs::path(places.settings).make_preferred().string(), At(c.settings));
-  std::vector<std::string> folders;
-  for (const auto& f : c.folders) folders.push_back(Expand(f, root_));
-  EXPECT_EQ(places.folders, folders);
+  const FilePlaces places = FilePlacesFor(At(c.executable), Env());
+  const auto same = [this](const std::string& got, const char* want) {
+    EXPECT_EQ(got.empty() ? got : fs::path(got).make_preferred().string(), *want ? At(want) : "");
+  };
+  same(places.lock, c.lock);
+  same(places.settings, c.settings);
+  same(places.startingSettings, c.starting);
+  same(places.lockFolder, c.lockFolder);
+  same(places.settingsFolder, c.settingsFolder);
 
   std::string error;
   ASSERT_TRUE(MakeFolders(places, error)) << error;
-  for (const auto& f : folders) {
+  for (const std::string& f : {places.lockFolder, places.settingsFolder}) {
+    if (f.empty()) continue;
     EXPECT_TRUE(fs::is_directory(f)) << f;
 #ifndef _WIN32
     EXPECT_EQ(fs::status(f).permissions() & fs::perms::all, fs::perms::owner_all) << f;
@@ -139,5 +171,86 @@ TEST_P(PlacesTest, ChoosesTheFolders) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, PlacesTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The user's own settings file comes first; the one beside a program in a
+// folder of the system gives the starting values only while the user has
+// none, and a save goes to the user's file.
+struct StartingCase {
+  const char* name;
+  const char* own;  // the user's file: its bytes, or nullptr for none
+  const char* caption;
+  std::int32_t local;
+};
+
+void PrintTo(const StartingCase& c, std::ostream* os) { *os << c.name; }
+
+class StartingTest : public ::testing::TestWithParam<StartingCase> {
+ protected:
+  void TearDown() override {
+    settingsFileName.clear();
+    startingSettingsFileName.clear();
+    localOffset = 0;
+    utcOffset = -1;
+  }
+  ScratchFolder folder_{"starting_test_"};
+};
+
+TEST_P(StartingTest, OwnFileFirst) {
+  const StartingCase& c = GetParam();
+  const fs::path own = folder_.path() / "own.ini", starting = folder_.path() / "starting.ini";
+  WriteBytes(starting, "ADMIN\r\n5\r\n-5\r\n");
+  if (c.own) WriteBytes(own, c.own);
+  settingsFileName = own.string();
+  startingSettingsFileName = starting.string();
+
+  std::string caption = "QZ0TRX";
+  LoadSettings(caption);
+  EXPECT_EQ(caption, c.caption);
+  EXPECT_EQ(localOffset, c.local);
+
+  ASSERT_TRUE(SaveSettings("MINE", "1", "2"));
+  EXPECT_EQ(ReadBytes(own), "MINE\r\n1\r\n2\r\n");
+  EXPECT_EQ(ReadBytes(starting), "ADMIN\r\n5\r\n-5\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StartingTest,
+                         ::testing::Values(StartingCase{"NoOwnFile", nullptr, "ADMIN", 5},
+                                           StartingCase{"OwnFile", "Own\r\n2\r\n", "Own", 2},
+                                           StartingCase{"OwnFileEmpty", "", "", 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Folders of the system by their names alone, none of which need be there.
+TEST(SystemFolderTest, ByName) {
+#ifdef _WIN32
+  const std::map<std::string, std::string> env = {
+      {"SystemRoot", "C:\\WINDOWS"}, {"ProgramFiles", "C:\\Program Files"},
+      {"ProgramFiles(x86)", "C:\\Program Files (x86)\\"}, {"ProgramW6432", "relative"}};
+  const std::pair<const char*, bool> cases[] = {
+      {"C:\\Windows\\System32", true},          {"c:/windows/system32/", true},
+      {"C:\\Program Files\\clocksaver", true},  {"C:\\Program Files (x86)\\x\\", true},
+      {"C:\\Program Files", true},                {"C:\\Program Filesx\\clocksaver", false},
+      {"C:\\Users\\me\\clocksaver", false},     {"D:\\Windows", false},
+      {"C:\\Windows\\..\\Users\\me", false},   {"relative\\x", false},
+      {"Program Files\\x", false},
+  };
+#else
+  const std::map<std::string, std::string> env = {{"SystemRoot", "/home"}, {"ProgramFiles", "/home"}};
+  const std::pair<const char*, bool> cases[] = {
+      {"/usr/bin/", true},       {"/usr/local/bin", true},    {"/usr", true},
+      {"/opt/clocksaver", true}, {"/bin", true},              {"/sbin/", true},
+      {"/lib64/x", true},        {"/libx32", true},           {"/usr/bin/../../home/u", false},
+      {"/usrlocal/bin", false},  {"/library/bin", false},     {"/home/u/usr/bin", false},
+      {"/tmp/opt", false},       {"usr/bin", false},          {"/home/u/.local/bin", false},
+  };
+#endif
+  const Environment environment = [&env](const char* name) -> std::optional<std::string> {
+    const auto it = env.find(name);
+    if (it == env.end()) return std::nullopt;
+    return it->second;
+  };
+  for (const auto& [folder, system] : cases) {
+    EXPECT_EQ(InSystemFolder(folder, environment), system) << folder;
+  }
+}
 
 }  // namespace

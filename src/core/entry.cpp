@@ -32,6 +32,7 @@ int RunProgram(plat::Platform& platform, const std::vector<std::string>& argumen
 
   lockFileName = places.lock;
   settingsFileName = places.settings;
+  startingSettingsFileName = places.startingSettings;
   std::string error;
   if (!MakeFolders(places, error)) {
     platform.ReportError(error);

@@ -1,5 +1,6 @@
 #include "places.h"
 
+#include <cwchar>
 #include <filesystem>
 #include <system_error>
 
@@ -61,7 +62,47 @@ std::optional<UserFolders> UserFoldersFrom(const Environment& environment) {
 #endif
 }
 
+bool SameName(const std::filesystem::path& a, const std::filesystem::path& b) {
+#ifdef _WIN32
+  return _wcsicmp(a.c_str(), b.c_str()) == 0;
+#else
+  return a == b;
+#endif
+}
+
+// Whether path is top or below it, name by name.
+bool Below(const std::filesystem::path& path, const std::filesystem::path& top) {
+  auto at = path.begin();
+  for (const std::filesystem::path& name : top) {
+    if (name.empty()) continue;  // after a trailing separator
+    if (at == path.end() || !SameName(*at, name)) return false;
+    ++at;
+  }
+  return true;
+}
+
 }  // namespace
+
+bool InSystemFolder(std::string_view folder, const Environment& environment) {
+  const std::filesystem::path path = files::PathOf(folder).lexically_normal();
+#ifdef _WIN32
+  for (const char* name : {"SystemRoot", "ProgramFiles", "ProgramFiles(x86)", "ProgramW6432"}) {
+    const auto top = AbsoluteValue(environment, name);
+    if (top && Below(path, files::PathOf(*top).lexically_normal())) return true;
+  }
+#else
+  (void)environment;
+  for (const char* top : {"/usr", "/opt", "/bin", "/sbin", "/lib", "/lib32", "/lib64", "/libx32"}) {
+    if (Below(path, top)) return true;
+  }
+#endif
+  return false;
+}
+
+bool NamePresent(std::string_view name) {
+  std::error_code ec;
+  return std::filesystem::exists(std::filesystem::symlink_status(files::PathOf(name), ec));
+}
 
 FilePlaces FilePlacesFor(std::string_view executablePath) {
   return FilePlacesFor(executablePath, files::EnvironmentValue);
@@ -75,7 +116,9 @@ FilePlaces FilePlacesFor(std::string_view executablePath, const Environment& env
   const std::size_t folderEnd = beside.lock.find_last_of("/\\");
   const std::string folder =
       folderEnd == std::string::npos ? std::string(".") : beside.lock.substr(0, folderEnd + 1);
-  if (files::FolderWritable(folder)) return beside;
+  // Root can write there, but what it left would be every user's.
+  const bool system = InSystemFolder(folder, environment);
+  if (!system && files::FolderWritable(folder)) return beside;
 
   const auto user = UserFoldersFrom(environment);
   if (!user) return beside;  // nowhere else: the lock's error will say why
@@ -84,24 +127,21 @@ FilePlaces FilePlacesFor(std::string_view executablePath, const Environment& env
 
   FilePlaces places;
   places.lock = Join(user->lock, name);
-  std::error_code ec;
-  if (std::filesystem::exists(std::filesystem::symlink_status(files::PathOf(beside.settings), ec))) {
+  places.lockFolder = user->lock;
+  if (!system && NamePresent(beside.settings)) {
     places.settings = beside.settings;  // found where it always was, even if read-only
   } else {
     places.settings = Join(user->settings, name + ".ini");
-    places.folders.push_back(user->settings);
+    places.settingsFolder = user->settings;
+    if (system) places.startingSettings = beside.settings;
   }
-  if (user->lock != user->settings || places.folders.empty()) places.folders.push_back(user->lock);
   return places;
 }
 
 bool MakeFolders(const FilePlaces& places, std::string& error) {
-  for (const std::string& folder : places.folders) {
-    std::string reason;
-    if (!files::MakeFolder(folder, reason)) {
-      error = "cannot create folder " + folder + ": " + reason;
-      return false;
-    }
-  }
-  return true;
+  std::string reason;
+  if (!places.settingsFolder.empty()) files::MakeFolder(places.settingsFolder, reason);
+  if (places.lockFolder.empty() || files::MakeFolder(places.lockFolder, reason)) return true;
+  error = "cannot create folder " + places.lockFolder + ": " + reason;
+  return false;
 }

@@ -1,23 +1,27 @@
 // Where the lock and the settings live. Beside the executable wherever that
-// folder can serve: it is writable, or the settings file is already there.
-// Otherwise in the user's own folders, under the same names: on POSIX the
-// settings in $XDG_CONFIG_HOME/clocksaver (else ~/.config/clocksaver) and
-// the lock in $XDG_RUNTIME_DIR/clocksaver (else beside the settings); on
-// Windows both in %APPDATA%\clocksaver.
+// folder can serve: it is writable, or the settings file is already there;
+// but never in a folder of the system (see InSystemFolder), whoever runs
+// it. Otherwise in the user's own folders, under the same names: on POSIX
+// the settings in $XDG_CONFIG_HOME/clocksaver (else ~/.config/clocksaver)
+// and the lock in $XDG_RUNTIME_DIR/clocksaver (else beside the settings);
+// on Windows both in %APPDATA%\clocksaver.
 #pragma once
 
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 struct FilePlaces {
   std::string lock;      // becomes lockFileName
   std::string settings;  // becomes settingsFileName
+  // For a program in a folder of the system: the settings file beside it,
+  // left there by an older copy or an administrator. Read for the starting
+  // values while the user has no settings file, never written.
+  std::string startingSettings;
   // The user's folders these need, made before the lock is taken; empty
-  // when both are beside the executable.
-  std::vector<std::string> folders;
+  // when beside the executable. Both may be the same folder.
+  std::string lockFolder, settingsFolder;
 };
 
 // An environment variable, nothing when unset.
@@ -26,6 +30,17 @@ using Environment = std::function<std::optional<std::string>(const char* name)>;
 FilePlaces FilePlacesFor(std::string_view executablePath);
 FilePlaces FilePlacesFor(std::string_view executablePath, const Environment& environment);
 
-// Makes the folders the places need; false with the folder and the
-// system's reason when one cannot be made.
+// Whether folder is one the system owns, by its name: on POSIX /usr, /opt,
+// /bin, /sbin, /lib, /lib32, /lib64, /libx32 and everything below them; on
+// Windows %SystemRoot%, %ProgramFiles%, %ProgramFiles(x86)% and
+// %ProgramW6432% and below.
+bool InSystemFolder(std::string_view folder, const Environment& environment);
+
+// Whether anything is at the name, even a link to nowhere or what cannot
+// be read: a settings file there is the user's own.
+bool NamePresent(std::string_view name);
+
+// Makes the folders the places need. Only the lock's folder counts: false,
+// with the folder and the system's reason, when it cannot be made. Without
+// its folder the settings give the defaults, and a save says why it fails.
 bool MakeFolders(const FilePlaces& places, std::string& error);

@@ -7,6 +7,7 @@
 #include "OpDate.h"
 #include "filesys.h"
 #include "hauptw.h"
+#include "places.h"
 
 namespace {
 
@@ -67,10 +68,18 @@ std::string SettingsFileName() {
   return settingsFileName.empty() ? lockFileName + ".ini" : settingsFileName;
 }
 
+std::string startingSettingsFileName;
+
+std::string SettingsFileToRead() {
+  const std::string own = SettingsFileName();
+  if (startingSettingsFileName.empty() || NamePresent(own)) return own;
+  return startingSettingsFileName;
+}
+
 void LoadSettings(std::string& captionText) {
   std::string localText, utcText;
 
-  if (std::FILE* file = files::OpenForReading(SettingsFileName())) {
+  if (std::FILE* file = files::OpenForReading(SettingsFileToRead())) {
     LineReader reader(file);
     std::string line;
     if (reader.ReadLine(line)) captionText = line;

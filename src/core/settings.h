@@ -10,6 +10,11 @@
 // while empty the file is lockFileName followed by ".ini".
 extern std::string settingsFileName;
 std::string SettingsFileName();
+// A settings file read for the starting values while the settings file is
+// not there at all, and never written; set by the program entry, or empty.
+extern std::string startingSettingsFileName;
+// The file LoadSettings reads: the settings file, or the starting one.
+std::string SettingsFileToRead();
 
 // May replace captionText, localOffset and utcOffset; silent.
 void LoadSettings(std::string& captionText);

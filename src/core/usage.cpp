@@ -21,9 +21,16 @@ std::string UsageText(std::string_view executablePath, const FilePlaces& places)
     text += left + what + "\n";
   }
   text += "Any other argument opens nothing and ends at once. A second copy started\n"
-          "while one runs ends at once.\n\n";
+          "while one runs ends at once, unless a host such as XScreenSaver handed it\n"
+          "a window: then it keeps the host's window black and waits until ended.\n\n";
+  text += "Exit code 0 on every normal end; 1 when the lock or its folder cannot be\n"
+          "made or removed, or when there is no display or the display is lost.\n\n";
   text += "Files of this executable:\n";
   text += "  settings  " + places.settings + "\n";
+  if (!places.startingSettings.empty() && NamePresent(places.startingSettings) &&
+      !NamePresent(places.settings)) {
+    text += "  starting  " + places.startingSettings + " (read while there is no settings file)\n";
+  }
   text += "  lock      " + places.lock + " (present while a copy runs)\n";
   return text;
 }

@@ -41,6 +41,9 @@ void MessageHandler(QtMsgType type, const QMessageLogContext&, const QString& me
     std::_Exit(1);
   }
   if (type == QtDebugMsg || type == QtInfoMsg || type == QtWarningMsg) return;
+  // A runtime folder Qt could not find or make is none of ours: the lock's
+  // folder is chosen without it.
+  if (message.startsWith(QLatin1String("QStandardPaths:"))) return;
   QString line = message.section(QLatin1Char('\n'), 0, 0).trimmed();
   if (type == QtFatalMsg && line.contains(QLatin1String("platform plugin"))) {
     line = QStringLiteral("cannot connect to the display \"%1\"").arg(DisplayName());

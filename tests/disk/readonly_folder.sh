@@ -2,7 +2,8 @@
 # The program in a folder it cannot write: the lock and the settings go to
 # the user's own folders (XDG variables set, unset, or naming a folder not
 # there), a settings file already beside the program is still the one used,
-# and two users running it at once each have a lock of their own.
+# a home that cannot be written leaves the defaults while the lock can be
+# made, and two users running it at once each have a lock of their own.
 #   readonly_folder.sh path/to/clocksaver path/to/clocksaver-snapshot   (77: skipped)
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -151,6 +152,77 @@ if [ "$(id -u)" -eq 0 ] && mkdir "$work/mnt" && mount --bind "$work/home" "$work
   echo "read-only mount: settings in the user's folder"
 else
   echo "read-only mount: skipped (needs root and bind mounts)"
+fi
+
+# A home or settings folder that cannot be written, but a lock that can be
+# made: the clocks and the dialog on the defaults, nothing on stderr, and OK
+# says the save failed. As root, the folders' marks bind only another user.
+as=()
+if [ "$(id -u)" -eq 0 ] && command -v useradd >/dev/null && command -v setpriv >/dev/null; then
+  u=csro$$ro
+  useradd -M -s /bin/sh "$u" && users+=("$u") && as=(setpriv --reuid="$u" --regid="$u" --init-groups)
+fi
+if [ "$(id -u)" -ne 0 ] || [ "${#as[@]}" -gt 0 ]; then
+  mkdir -m 700 "$work/rorun" "$work/uhome"
+  mkdir -m 555 "$work/rohome"
+  [ "${#as[@]}" -gt 0 ] && chown "$u:" "$work/rorun" "$work/uhome"
+  read_only_case() {  # read_only_case <case> <lock> <saves: yes|no> env...
+    local name=$1 lock=$2 saves=$3 pid win rc boxes before=$failures
+    shift 3
+    "${as[@]}" "${with_env[@]}" "$@" "$exe" /S 2>"$work/err" &
+    pid=$!
+    if win=$(wait_window "$pid" 10); then
+      [ -f "$lock" ] || fail "$name: /S holds no lock at $lock"
+      xdotool windowfocus --sync "$win" key Escape
+      wait "$pid"
+      rc=$?
+      [ "$rc" -eq 0 ] || fail "$name: /S ended with $rc"
+    else
+      kill -KILL "$pid" 2>/dev/null
+      wait "$pid"
+      fail "$name: /S shows nothing, exit $?"
+    fi
+    [ ! -s "$work/err" ] || fail "$name: /S says: $(cat "$work/err")"
+    [ "$saves" = no ] || { [ "$failures" = "$before" ] && echo "$name: /S runs, quietly"; return; }
+    "${as[@]}" "${with_env[@]}" "$@" "$exe" /C 2>"$work/err" &
+    pid=$!
+    if win=$(wait_window "$pid" 10); then
+      xdotool windowfocus --sync "$win" key Return
+      boxes=0
+      for _ in $(seq 100); do
+        boxes=$(windows_of "$pid" | wc -l)
+        [ "$boxes" -ge 2 ] && break
+        running "$pid" || break
+        sleep 0.05
+      done
+      [ "$boxes" -ge 2 ] || fail "$name: OK shows no message"
+      xdotool key Escape
+      sleep 0.3
+      win=$(windows_of "$pid" | head -1)
+      [ -n "$win" ] && xdotool windowfocus --sync "$win" key Escape
+      wait_gone "$pid" 10 || kill -KILL "$pid"
+      wait "$pid"
+      rc=$?
+      [ "$rc" -eq 0 ] || fail "$name: /C ended with $rc"
+    else
+      kill -KILL "$pid" 2>/dev/null
+      wait "$pid"
+      fail "$name: /C shows nothing, exit $?"
+    fi
+    [ ! -s "$work/err" ] || fail "$name: /C says: $(cat "$work/err")"
+    [ -z "$(find "$work/rohome" -mindepth 1)" ] || fail "$name: written: $(find "$work/rohome" -mindepth 1)"
+    [ "$failures" = "$before" ] && echo "$name: /S runs, /C reports the failed save"
+  }
+  read_only_case "read-only home" "$work/rorun/clocksaver/clocksaver.in1" no \
+    HOME="$work/rohome" XDG_RUNTIME_DIR="$work/rorun"
+  read_only_case "read-only XDG_CONFIG_HOME" "$work/rorun/clocksaver/clocksaver.in1" no \
+    HOME="$work/uhome" XDG_CONFIG_HOME="$work/rohome" XDG_RUNTIME_DIR="$work/rorun"
+  # Without a runtime folder Qt makes one in the temporary folder, and says
+  # so when it cannot.
+  read_only_case "no runtime folder to be had" "$work/uhome/.config/clocksaver/clocksaver.in1" yes \
+    HOME="$work/uhome" TMPDIR="$work/rohome"
+else
+  echo "read-only home: skipped (root without useradd or setpriv)"
 fi
 
 # Two users at once, each with a lock of their own.

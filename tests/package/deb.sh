@@ -3,8 +3,10 @@
 # lintian, installed with apt-get onto this machine, then used by a new
 # ordinary user under an X server of our own: the clocks (/S), the settings
 # (/C) saved into ~/.config/clocksaver, and XScreenSaver finding the saver's
-# description and running it in its window. The package and the user are
-# removed at the end. Needs root (77: skipped otherwise).
+# description and running it in its window. Root's dialog writes nothing
+# beside the program, a settings file an administrator put there gives a new
+# user the starting values, and the purge leaves nothing. The package and
+# the users are removed at the end. Needs root (77: skipped otherwise).
 #   deb.sh path/to/build-dir path/to/source-dir
 set -u
 build=$(realpath "$1")
@@ -24,13 +26,17 @@ fi
 work=$(mktemp -d)
 chmod 755 "$work"
 user=cstest$$
+user2=cstest$$b
 installed=0
 cleanup() {
-  local p
-  # Whatever still runs as the throwaway user was started here.
-  for p in $(pgrep -u "$user" 2>/dev/null); do kill -KILL "$p" 2>/dev/null; done
+  local p u
+  for u in "$user" "$user2"; do
+    # Whatever still runs as a throwaway user was started here.
+    for p in $(pgrep -u "$u" 2>/dev/null); do kill -KILL "$p" 2>/dev/null; done
+  done
   stop_xvfb
-  id "$user" >/dev/null 2>&1 && userdel -r "$user" 2>/dev/null
+  for u in "$user" "$user2"; do id "$u" >/dev/null 2>&1 && userdel -r "$u" 2>/dev/null; done
+  rm -f /usr/bin/clocksaver.in1.ini
   if [ "$installed" = 1 ]; then
     apt-get -o DPkg::Lock::Timeout=600 purge -y -q clocksaver >/dev/null 2>&1 ||
       echo "WARNING: could not purge the clocksaver package"
@@ -73,16 +79,50 @@ for f in /usr/share/xscreensaver/config/clocksaver.xml /usr/share/man/man1/clock
 done
 check "--version gives the package's version" \
   test "$(/usr/bin/clocksaver --version)" = "clocksaver $version"
+# Installed-Size against what the installed files take on the disk (links
+# as themselves, not the program once more), within 5%.
+declared=$(dpkg-deb -f "$deb" Installed-Size)
+used=$(dpkg -L clocksaver | while read -r f; do [ -d "$f" ] && [ ! -L "$f" ] || printf '%s\0' "$f"; done |
+  xargs -0 du -ck | tail -1 | cut -f1)
+check "Installed-Size $declared KiB for $used KiB of files" \
+  test "$((declared * 100))" -ge "$((used * 95))" -a "$((declared * 100))" -le "$((used * 105))"
+
+start_xvfb 800x600 || { echo "SKIP: Xvfb cannot start here"; exit 77; }
+besides() { ls -d /usr/bin/clocksaver.* 2>/dev/null; }
+
+# The dialog as started by "$@": OK (after typing the text, if any); the
+# function named runs while it is open. A dialog left open (its save failed)
+# is ended.
+dialog_ok() {  # dialog_ok <what> <text> <while-open> command...
+  local what=$1 text=$2 during=$3 pid win
+  shift 3
+  "$@" 2>"$work/dialog.err" &
+  pid=$!
+  if ! win=$(wait_window "$pid" 10); then
+    fail "$what: /C shows nothing: $(cat "$work/dialog.err")"
+    kill -KILL "$pid" 2>/dev/null
+    return
+  fi
+  "$during"
+  [ -n "$text" ] && xdotool windowfocus --sync "$win" type --delay 30 "$text"
+  xdotool windowfocus --sync "$win" key Return
+  wait_gone "$pid" 10 || { fail "$what: the dialog stays open after OK"; kill "$pid"; }
+  wait "$pid"
+  check "$what: /C ends with 0 after OK" test $? -eq 0
+}
 
 # --- A new user ----------------------------------------------------------------
 useradd -m -s /bin/sh "$user" || { echo "FAIL: useradd"; exit 1; }
 home=$(getent passwd "$user" | cut -d: -f6)
-start_xvfb 800x600 || { echo "SKIP: Xvfb cannot start here"; exit 77; }
-# As the user, with the bare environment of a fresh session. Each step
-# execs the next, so that $! is the program itself.
-as_user=(setpriv --reuid="$user" --regid="$user" --init-groups
-  env -i HOME="$home" USER="$user" LOGNAME="$user" PATH=/usr/bin:/bin DISPLAY="$DISPLAY"
-  LANG=C.UTF-8)
+# As a user, with the bare environment of a fresh session. Each step execs
+# the next, so that $! is the program itself.
+session_of() {  # session_of <user>: sets "session" to the command's start
+  session=(setpriv --reuid="$1" --regid="$1" --init-groups
+    env -i HOME="$(getent passwd "$1" | cut -d: -f6)" USER="$1" LOGNAME="$1" PATH=/usr/bin:/bin
+    DISPLAY="$DISPLAY" LANG=C.UTF-8)
+}
+session_of "$user"
+as_user=("${session[@]}")
 picture_pixel() { pixel "$1" "$2" "$source/assets/picture.bmp"; }
 
 "${as_user[@]}" clocksaver --help >"$work/help.txt"
@@ -109,20 +149,33 @@ else
 fi
 
 # /C: OK saves the defaults into the user's folder, nothing beside the program.
-"${as_user[@]}" clocksaver /C 2>"$work/dialog.err" &
-pid=$!
-if win=$(wait_window "$pid" 10); then
-  xdotool windowfocus --sync "$win" key Return
-  wait "$pid"
-  check "/C: ends with 0 after OK" test $? -eq 0
-  ini=$home/.config/clocksaver/clocksaver.in1.ini
-  check "/C: saved 15 bytes to ~/.config/clocksaver" test "$(stat -c %s "$ini" 2>/dev/null)" = 15
-  check "/C: the file is the user's" test "$(stat -c %U "$ini" 2>/dev/null)" = "$user"
-else
-  fail "/C shows nothing: $(cat "$work/dialog.err")"
-  kill -KILL "$pid" 2>/dev/null
-fi
-check "nothing written beside the program" test -z "$(ls /usr/bin/clocksaver.* 2>/dev/null)"
+dialog_ok "the user" "" : "${as_user[@]}" clocksaver /C
+ini=$home/.config/clocksaver/clocksaver.in1.ini
+check "/C: saved 15 bytes to ~/.config/clocksaver" test "$(stat -c %s "$ini" 2>/dev/null)" = 15
+check "/C: the file is the user's" test "$(stat -c %U "$ini" 2>/dev/null)" = "$user"
+check "nothing written beside the program" test -z "$(besides)"
+
+# --- An administrator's settings in /usr/bin --------------------------------------
+# The starting values for a user with none of their own, whose first save
+# writes their own file; a user with a file of their own keeps it.
+printf 'ADMIN\r\n5\r\n-5\r\n' >/usr/bin/clocksaver.in1.ini
+useradd -m -s /bin/sh "$user2" || { echo "FAIL: useradd $user2"; exit 1; }
+home2=$(getent passwd "$user2" | cut -d: -f6)
+session_of "$user2"
+"${session[@]}" clocksaver --help >"$work/help2.txt"
+check "admin's settings: --help names them as the starting values" grep -qx \
+  "  starting  /usr/bin/clocksaver.in1.ini (read while there is no settings file)" "$work/help2.txt"
+for who in "$user2" "$user"; do
+  session_of "$who"
+  dialog_ok "admin's settings: $who" "" : "${session[@]}" clocksaver /C
+done
+check "admin's settings: the new user's first save keeps them, in their own file" \
+  test "$(cat "$home2/.config/clocksaver/clocksaver.in1.ini" 2>/dev/null)" = "$(printf 'ADMIN\r\n5\r\n-5\r')"
+check "admin's settings: a user's own file comes first" \
+  test "$(cat "$home/.config/clocksaver/clocksaver.in1.ini" 2>/dev/null)" = "$(printf 'QZ0TRX\r\n0\r\n-1\r')"
+check "admin's settings: left as they were" \
+  test "$(cat /usr/bin/clocksaver.in1.ini)" = "$(printf 'ADMIN\r\n5\r\n-5\r')"
+rm /usr/bin/clocksaver.in1.ini
 
 # --- XScreenSaver --------------------------------------------------------------
 # Its settings program finds the description by the program's name and reads
@@ -204,6 +257,28 @@ fi
 "${as_user[@]}" xscreensaver-command -exit >/dev/null 2>&1
 wait "$XSS_PID" 2>/dev/null
 XSS_PID=
+
+# --- Root's dialog ---------------------------------------------------------------
+# Root can write /usr/bin, but what it left there every user would get, and
+# the purge would leave: its lock and settings go to its own folders like
+# anyone's (a home of the test's, not this machine's /root).
+roothome=$work/root
+mkdir -m 700 "$roothome"
+root_while_open() {
+  check "root's /C: no lock in /usr/bin while it runs" test -z "$(besides)"
+  check "root's /C: the lock in root's folder" test -f "$roothome/.config/clocksaver/clocksaver.in1"
+}
+dialog_ok "root" ROOT root_while_open env -i HOME="$roothome" USER=root LOGNAME=root \
+  PATH=/usr/bin:/bin DISPLAY="$DISPLAY" LANG=C.UTF-8 clocksaver /C
+check "root's /C: saved in root's folder" \
+  test "$(cat "$roothome/.config/clocksaver/clocksaver.in1.ini" 2>/dev/null)" = "$(printf 'ROOT\r\n0\r\n-1\r')"
+check "root's /C: nothing written in /usr/bin" test -z "$(besides)"
+
+# --- Purge -----------------------------------------------------------------------
+apt-get -o DPkg::Lock::Timeout=600 purge -y -q clocksaver >"$work/purge.log" 2>&1 ||
+  fail "apt-get purge: $(tail -3 "$work/purge.log")"
+installed=0
+check "the purge leaves nothing in /usr/bin" test -z "$(ls -d /usr/bin/clocksaver* 2>/dev/null)"
 
 if [ "$failures" -ne 0 ]; then echo "package: $failures failures"; exit 1; fi
 echo "package: all checks passed"
