@@ -248,6 +248,9 @@ void WinDialog::Layout() {
 
 void WinDialog::Place() {
   auto px = [this](int v) { return MulDiv(v, dpi_, 96); };
+  // The controls keep the fonts so far until they have the new ones.
+  const HFONT oldFonts[] = {font_, boldFont_};
+  font_ = boldFont_ = nullptr;
   MakeFonts();
   for (std::size_t i = 0; i < spec_.controls.size(); ++i) {
     const plat::ControlLayout& c = spec_.controls[i];
@@ -256,6 +259,9 @@ void WinDialog::Place() {
     SetWindowPos(item, nullptr, px(c.left), px(c.top), px(c.width), px(c.height),
                  SWP_NOZORDER | SWP_NOACTIVATE);
     SendMessageW(item, WM_SETFONT, reinterpret_cast<WPARAM>(c.bold ? boldFont_ : font_), TRUE);
+  }
+  for (HFONT font : oldFonts) {
+    if (font) DeleteObject(font);
   }
 }
 
