@@ -101,6 +101,7 @@ cases=(
   "$notepad|1||$notepad|1||read-only"
 )
 local_appdata=$("$run" cmd /c echo %LOCALAPPDATA% 2>/dev/null | tr -d '\r')
+user_settings=$("$run" winepath -u "$("$run" cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')\clocksaver" 2>/dev/null | tr -d '\r')
 round=0
 for entry in "${cases[@]}"; do
   IFS='|' read -r before active_before between after active_after folder how <<<"$entry"
@@ -132,7 +133,12 @@ for entry in "${cases[@]}"; do
   check "SCRNSAVE.EXE names it ('$got')" [ "$got" = "$installed" ]
   check "the screen saver is switched on" [ "$(reg_value "$desktop" ScreenSaveActive)" = 1 ]
 
-  [ "$round" = 1 ] && run_installed "$dir/clocksaver.scr"
+  if [ "$round" = 1 ]; then
+    run_installed "$dir/clocksaver.scr"
+    # Settings in the user's own folder are the user's: the uninstall keeps them.
+    mkdir -p "$user_settings"
+    printf 'Eigene\r\n0\r\n-1\r\n' >"$user_settings/clocksaver.in1.ini"
+  fi
 
   [ -z "$between" ] || set_value SCRNSAVE.EXE "$between"
   if [ "$how" = read-only ]; then
@@ -159,6 +165,8 @@ for entry in "${cases[@]}"; do
   got=$(reg_value "$desktop" ScreenSaveActive)
   check "ScreenSaveActive afterwards: '${got:--}' (expected $active_after)" [ "${got:--}" = "$active_after" ]
   check "no longer listed" [ -z "$(reg_value "$uninstall_key" InstallLocation)" ]
+  [ "$round" = 1 ] && check "the settings in %APPDATA%\\clocksaver stay" \
+    [ "$(head -1 "$user_settings/clocksaver.in1.ini" 2>/dev/null | tr -d '\r')" = Eigene ]
 done
 
 [ "$failures" -eq 0 ] || { echo "$failures failure(s)"; exit 1; }
