@@ -4,7 +4,10 @@
 ; uninstaller that Windows lists under its installed programs.
 ;   makensis -INPUTCHARSET UTF8 -DVERSION=1.0 -DVERSION4=1.0.0.0 -DSCR=clocksaver.scr
 ;            -DICON=clocksaver.ico -DSIDE_PICTURE=side.bmp -DOUTFILE=setup.exe clocksaver.nsi
-; Silent: setup.exe /S [/D=folder], uninstall.exe /S.
+; Silent: setup.exe /S [/D=folder] (/D= last, unquoted), uninstall.exe /S.
+; An uninstall gives back the screen-saver setting as it was before the
+; install and removes the folders the install made; the user's settings in
+; %APPDATA%\clocksaver stay.
 ; A 64-bit installer for the 64-bit saver: it runs wherever the saver does,
 ; and under a Wine without its 32-bit half.
 Target amd64-unicode
@@ -14,11 +17,13 @@ ManifestDPIAware true
 
 !include MUI2.nsh
 !include LogicLib.nsh
+!include FileFunc.nsh
 
 !define NAME "Zeit über Wasser"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\clocksaver"
 !define DESKTOP_KEY "Control Panel\Desktop"
 !define SPI_SETSCREENSAVEACTIVE 17
+!define SPIF_SENDCHANGE 2
 !define SPIF_UPDATE_AND_SEND 3 ; SPIF_UPDATEINIFILE | SPIF_SENDCHANGE
 
 Name "${NAME}"
@@ -41,28 +46,50 @@ BrandingText "${NAME} ${VERSION}"
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "German"
 
-; No copyright line: the project names no holder.
-!pragma warning disable 9100
 VIProductVersion "${VERSION4}"
 VIAddVersionKey /LANG=${LANG_GERMAN} "ProductName" "${NAME}"
 VIAddVersionKey /LANG=${LANG_GERMAN} "FileDescription" "Installation des Bildschirmschoners ${NAME}"
 VIAddVersionKey /LANG=${LANG_GERMAN} "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=${LANG_GERMAN} "ProductVersion" "${VERSION}"
+VIAddVersionKey /LANG=${LANG_GERMAN} "CompanyName" "clocksaver"
+VIAddVersionKey /LANG=${LANG_GERMAN} "LegalCopyright" "Copyright (c) 2026 the clocksaver authors, MIT licence"
 
 Function OpenScreenSaverSettings
   ExecShell "" "$SYSDIR\control.exe" "desk.cpl,,@screensaver"
 FunctionEnd
 
 Section "Bildschirmschoner"
+  ; The outermost folder of the path that is not there yet: the uninstaller
+  ; removes what the install made, where it is empty then.
+  StrCpy $0 "$INSTDIR"
+  StrCpy $1 ""
+  ${Do}
+    ${If} $0 == ""
+    ${OrIf} ${FileExists} "$0\*.*"
+      ${ExitDo}
+    ${EndIf}
+    StrCpy $1 $0
+    ${GetParent} $0 $0
+  ${Loop}
   SetOutPath "$INSTDIR"
   File "/oname=clocksaver.scr" "${SCR}"
   WriteUninstaller "$INSTDIR\uninstall.exe"
+  ${If} $1 != ""
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "MadeFolder" $1
+  ${EndIf}
 
-  ; The screen saver chosen so far comes back when this one is uninstalled.
+  ; The screen saver chosen so far, and whether it was on, come back when
+  ; this one is uninstalled ("-": no such value). Installed again over
+  ; itself, the first install's record stays.
   ReadRegStr $0 HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE"
-  ${If} $0 != ""
-  ${AndIf} $0 != "$INSTDIR\clocksaver.scr"
+  ${If} $0 != "$INSTDIR\clocksaver.scr"
     WriteRegStr HKCU "${UNINSTALL_KEY}" "PreviousScreenSaver" $0
+    ClearErrors
+    ReadRegStr $2 HKCU "${DESKTOP_KEY}" "ScreenSaveActive"
+    ${If} ${Errors}
+      StrCpy $2 "-"
+    ${EndIf}
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "PreviousScreenSaveActive" $2
   ${EndIf}
   WriteRegStr HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE" "$INSTDIR\clocksaver.scr"
   ; Switches the screen saver on, and tells the running desktop at once.
@@ -79,24 +106,55 @@ Section "Bildschirmschoner"
 SectionEnd
 
 Section "Uninstall"
+  ; Files that cannot go (a folder the user may not write to, a saver still
+  ; running) keep everything as it is: the saver stays registered, and the
+  ; uninstall ends with an error.
+  Delete "$INSTDIR\clocksaver.scr"
+  ${If} ${FileExists} "$INSTDIR\clocksaver.scr"
+    MessageBox MB_OK|MB_ICONSTOP "$INSTDIR\clocksaver.scr konnte nicht entfernt werden. \
+      Der Bildschirmschoner bleibt installiert." /SD IDOK
+    SetErrorLevel 2
+    Abort
+  ${EndIf}
+  ; The settings beside it; a lock is there only while a copy runs.
+  Delete "$INSTDIR\clocksaver.in1.ini"
+  Delete "$INSTDIR\uninstall.exe"
+  RMDir "$INSTDIR"
+  ; The folders above it that the install made, while they are empty.
+  ReadRegStr $1 HKCU "${UNINSTALL_KEY}" "MadeFolder"
+  StrLen $2 "$1\"
+  StrCpy $3 "$INSTDIR" $2
+  ${If} $1 != ""
+  ${AndIf} $3 == "$1\"
+    StrCpy $0 "$INSTDIR"
+    ${Do}
+      ${GetParent} $0 $0
+      RMDir $0
+    ${LoopUntil} $0 == $1
+  ${EndIf}
+
   ; Only a setting that still names this saver is taken back; one the user
   ; has chosen since stays.
   ReadRegStr $0 HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE"
   ${If} $0 == "$INSTDIR\clocksaver.scr"
     ReadRegStr $1 HKCU "${UNINSTALL_KEY}" "PreviousScreenSaver"
-    ${If} $1 != ""
-    ${AndIf} ${FileExists} $1
+    ReadRegStr $2 HKCU "${UNINSTALL_KEY}" "PreviousScreenSaveActive"
+    ${If} $1 == ""
+      DeleteRegValue HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE"
+    ${ElseIf} ${FileExists} $1
       WriteRegStr HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE" $1
     ${Else}
       DeleteRegValue HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE"
+      StrCpy $2 0  ; the one before is gone: nothing left to switch on
+    ${EndIf}
+    ${If} $2 == "-"
+      System::Call "user32::SystemParametersInfoW(i ${SPI_SETSCREENSAVEACTIVE}, i 0, p 0, i ${SPIF_SENDCHANGE})"
+      DeleteRegValue HKCU "${DESKTOP_KEY}" "ScreenSaveActive"
+    ${ElseIf} $2 == "1"
+      System::Call "user32::SystemParametersInfoW(i ${SPI_SETSCREENSAVEACTIVE}, i 1, p 0, i ${SPIF_UPDATE_AND_SEND})"
+    ${Else}
       System::Call "user32::SystemParametersInfoW(i ${SPI_SETSCREENSAVEACTIVE}, i 0, p 0, i ${SPIF_UPDATE_AND_SEND})"
     ${EndIf}
   ${EndIf}
-
-  Delete "$INSTDIR\clocksaver.scr"
-  ; The settings beside it; a lock is there only while a copy runs.
-  Delete "$INSTDIR\clocksaver.in1.ini"
-  Delete "$INSTDIR\uninstall.exe"
-  RMDir "$INSTDIR"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
 SectionEnd

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 
-#include "win_canvas.h"
 #include "win_text.h"
 
 namespace {
@@ -12,10 +12,67 @@ constexpr WORD kButtonAtom = 0x0080, kEditAtom = 0x0081, kStaticAtom = 0x0082;
 constexpr wchar_t kPreviousProc[] = L"ClocksaverEditProc";
 
 // Dialog units for the table's pixels with "MS Sans Serif" 8 points at 96
-// pixels per inch (6 x 13 pixels a base unit). Layout() then puts every
-// control on its exact pixels, whatever font the system substitutes.
+// pixels per inch (6 x 13 pixels a base unit). Place() then puts every
+// control on its exact pixels, scaled by the monitor's pixels per inch.
 short DluX(int px) { return static_cast<short>(MulDiv(px, 4, 6)); }
 short DluY(int px) { return static_cast<short>(MulDiv(px, 8, 13)); }
+
+bool HasFamily(HDC dc, const std::wstring& face) {
+  LOGFONTW lf{};
+  lf.lfCharSet = DEFAULT_CHARSET;
+  face.copy(lf.lfFaceName, LF_FACESIZE - 1);
+  bool found = false;
+  EnumFontFamiliesExW(
+      dc, &lf,
+      [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) -> int {
+        *reinterpret_cast<bool*>(found) = true;
+        return 0;
+      },
+      reinterpret_cast<LPARAM>(&found), 0);
+  return found;
+}
+
+// A face the system has, itself or as one of its font substitutes (as
+// "MS Shell Dlg" names the system's dialog font).
+bool Available(HDC dc, const std::wstring& face) {
+  if (HasFamily(dc, face)) return true;
+  wchar_t target[LF_FACESIZE + 8] = {};
+  DWORD size = sizeof target;
+  if (RegGetValueW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes",
+                   face.c_str(), RRF_RT_REG_SZ, nullptr, target, &size) != ERROR_SUCCESS) {
+    return false;
+  }
+  std::wstring family = target;
+  return HasFamily(dc, family.substr(0, family.find(L',')));  // "Tahoma,0": face, character set
+}
+
+// The form's font where the system has it, else the system's dialog font:
+// what GDI would put in its place may be far wider than the table's labels.
+std::wstring DialogFace(const std::string& wanted) {
+  HDC screen = GetDC(nullptr);
+  std::wstring face = win::Widen(wanted);
+  for (const wchar_t* fallback : {L"MS Shell Dlg", L"Tahoma"}) {
+    if (Available(screen, face)) break;
+    face = fallback;
+  }
+  ReleaseDC(nullptr, screen);
+  return face;
+}
+
+// The pixels per inch of the monitor the window is on; the system's before
+// Windows 10.
+int DpiOf(HWND hwnd) {
+  using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+  static const auto getDpiForWindow = reinterpret_cast<GetDpiForWindowFn>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+  if (getDpiForWindow) {
+    if (const UINT dpi = getDpiForWindow(hwnd)) return static_cast<int>(dpi);
+  }
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  return dpi;
+}
 
 class Template {
  public:
@@ -75,7 +132,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 }  // namespace
 
 WinDialog::WinDialog(const plat::DialogLayout& layout, plat::DialogEvents& events)
-    : spec_(layout), events_(events) {
+    : spec_(layout), events_(events), face_(DialogFace(layout.font.name)) {
   int nextId = 100;
   bool haveDefault = false, haveCancel = false;
   for (const plat::ControlLayout& c : spec_.controls) {
@@ -103,7 +160,7 @@ WinDialog::WinDialog(const plat::DialogLayout& layout, plat::DialogEvents& event
   t.Word(0);  // the standard dialog class
   t.Text(win::FromCp1252(spec_.title));
   t.Word(static_cast<WORD>(spec_.font.size));
-  t.Text(win::Widen(spec_.font.name));
+  t.Text(face_);
   for (std::size_t i = 0; i < spec_.controls.size(); ++i) {
     const plat::ControlLayout& c = spec_.controls[i];
     DWORD style = WS_CHILD | WS_VISIBLE;
@@ -145,7 +202,9 @@ WinDialog::WinDialog(const plat::DialogLayout& layout, plat::DialogEvents& event
 WinDialog::~WinDialog() {
   closing_ = true;
   if (hwnd_) DestroyWindow(hwnd_);
-  if (boldFont_) DeleteObject(boldFont_);
+  for (HFONT font : {font_, boldFont_}) {
+    if (font) DeleteObject(font);
+  }
 }
 
 int WinDialog::IdOf(std::string_view name) const {
@@ -161,39 +220,23 @@ HWND WinDialog::control(std::string_view name) const {
 }
 
 void WinDialog::Layout() {
-  HDC screen = GetDC(nullptr);
-  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-  ReleaseDC(nullptr, screen);
-  auto px = [dpi](int v) { return MulDiv(v, dpi, 96); };
-
   for (std::size_t i = 0; i < spec_.controls.size(); ++i) {
     const plat::ControlLayout& c = spec_.controls[i];
     HWND item = GetDlgItem(hwnd_, ids_[i]);
-    if (!item) continue;
-    SetWindowPos(item, nullptr, px(c.left), px(c.top), px(c.width), px(c.height),
-                 SWP_NOZORDER | SWP_NOACTIVATE);
-    if (c.kind == plat::ControlKind::Edit) {
-      // 0 asks for the largest limit there is (0x7FFFFFFE characters on one
-      // line); left alone, it would be 32,767.
-      SendMessageW(item, EM_LIMITTEXT, static_cast<WPARAM>(std::max(c.maxLength, 0)), 0);
-      SetPropW(item, kPreviousProc,
-               reinterpret_cast<HANDLE>(GetWindowLongPtrW(item, GWLP_WNDPROC)));
-      SetWindowLongPtrW(item, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&EditProc));
-    }
-    if (c.bold) {
-      if (!boldFont_) {
-        plat::Font bold = spec_.font;
-        bold.bold = true;
-        boldFont_ = MakeFont(bold, dpi);
-      }
-      SendMessageW(item, WM_SETFONT, reinterpret_cast<WPARAM>(boldFont_), FALSE);
-    }
+    if (!item || c.kind != plat::ControlKind::Edit) continue;
+    // 0 asks for the largest limit there is (0x7FFFFFFE characters on one
+    // line); left alone, it would be 32,767.
+    SendMessageW(item, EM_LIMITTEXT, static_cast<WPARAM>(std::max(c.maxLength, 0)), 0);
+    SetPropW(item, kPreviousProc, reinterpret_cast<HANDLE>(GetWindowLongPtrW(item, GWLP_WNDPROC)));
+    SetWindowLongPtrW(item, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&EditProc));
   }
+  dpi_ = DpiOf(hwnd_);
+  Place();
 
   // The client area exactly as the table has it, centred on the desktop.
   const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE));
   const DWORD exStyle = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE));
-  RECT frame{0, 0, px(spec_.clientWidth), px(spec_.clientHeight)};
+  RECT frame{0, 0, MulDiv(spec_.clientWidth, dpi_, 96), MulDiv(spec_.clientHeight, dpi_, 96)};
   AdjustWindowRectEx(&frame, style, FALSE, exStyle);
   const int width = frame.right - frame.left, height = frame.bottom - frame.top;
   RECT desk{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
@@ -201,6 +244,57 @@ void WinDialog::Layout() {
   SetWindowPos(hwnd_, nullptr, desk.left + (desk.right - desk.left - width) / 2,
                desk.top + (desk.bottom - desk.top - height) / 2, width, height,
                SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void WinDialog::Place() {
+  auto px = [this](int v) { return MulDiv(v, dpi_, 96); };
+  // The controls keep the fonts so far until they have the new ones.
+  const HFONT oldFonts[] = {font_, boldFont_};
+  font_ = boldFont_ = nullptr;
+  MakeFonts();
+  for (std::size_t i = 0; i < spec_.controls.size(); ++i) {
+    const plat::ControlLayout& c = spec_.controls[i];
+    HWND item = GetDlgItem(hwnd_, ids_[i]);
+    if (!item) continue;
+    SetWindowPos(item, nullptr, px(c.left), px(c.top), px(c.width), px(c.height),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    SendMessageW(item, WM_SETFONT, reinterpret_cast<WPARAM>(c.bold ? boldFont_ : font_), TRUE);
+  }
+  for (HFONT font : oldFonts) {
+    if (font) DeleteObject(font);
+  }
+}
+
+// The form's font at dpi_: its 8 points, or where a face that stands in for
+// it runs wider, the largest height at which every label still fits its
+// place in the table.
+void WinDialog::MakeFonts() {
+  HDC dc = GetDC(hwnd_);
+  for (int height = MulDiv(spec_.font.size, dpi_, 72); height > 0; --height) {
+    for (HFONT font : {font_, boldFont_}) {
+      if (font) DeleteObject(font);
+    }
+    // As the dialog box makes the font of its template.
+    auto make = [&](int weight) {
+      return CreateFontW(-height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                         OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_DONTCARE,
+                         face_.c_str());
+    };
+    font_ = make(FW_NORMAL);
+    boldFont_ = make(FW_BOLD);
+    bool fit = true;
+    for (const plat::ControlLayout& c : spec_.controls) {
+      if (c.kind != plat::ControlKind::Label || c.text.empty()) continue;
+      const HGDIOBJ old = SelectObject(dc, c.bold ? boldFont_ : font_);
+      const std::wstring text = win::FromCp1252(c.text);
+      SIZE size{};
+      GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+      SelectObject(dc, old);
+      if (size.cx > MulDiv(c.width, dpi_, 96)) fit = false;
+    }
+    if (fit) break;
+  }
+  ReleaseDC(hwnd_, dc);
 }
 
 void WinDialog::Show() {
@@ -254,7 +348,7 @@ INT_PTR CALLBACK WinDialog::DialogProc(HWND hwnd, UINT message, WPARAM wParam, L
   return self->Handle(message, wParam, lParam);
 }
 
-INT_PTR WinDialog::Handle(UINT message, WPARAM wParam, LPARAM /*lParam*/) {
+INT_PTR WinDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND: {
       if (closing_ || HIWORD(wParam) != BN_CLICKED) return FALSE;
@@ -268,6 +362,16 @@ INT_PTR WinDialog::Handle(UINT message, WPARAM wParam, LPARAM /*lParam*/) {
         }
       }
       return FALSE;
+    }
+    case WM_DPICHANGED: {
+      // Moved to a monitor of other pixels per inch: the same layout at the
+      // new scale, where Windows suggests.
+      dpi_ = HIWORD(wParam);
+      Place();
+      const auto* r = reinterpret_cast<const RECT*>(lParam);
+      SetWindowPos(hwnd_, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+      return TRUE;
     }
     case WM_CLOSE:  // the close box and Alt+F4: closed without writing
       Close();

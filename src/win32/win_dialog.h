@@ -1,6 +1,7 @@
 // The settings dialog on Win32: a real dialog box built in memory from the
 // dialog's table of controls, then placed to the table's pixels (scaled by
-// the screen's pixels per inch / 96).
+// the monitor's pixels per inch / 96), in the form's font or, where the
+// system lacks it, the system's dialog font.
 #pragma once
 
 #include "win_api.h"
@@ -33,12 +34,18 @@ class WinDialog : public plat::Dialog {
   static INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   INT_PTR Handle(UINT message, WPARAM wParam, LPARAM lParam);
   void Layout();
+  // Puts the controls on the table's pixels at dpi_, in fonts for it.
+  void Place();
+  void MakeFonts();
   int IdOf(std::string_view name) const;
 
   const plat::DialogLayout& spec_;
   plat::DialogEvents& events_;
   std::vector<int> ids_;  // per control of the table
   HWND hwnd_ = nullptr;
+  std::wstring face_;  // the form's, or the one that stands in for it
+  int dpi_ = 96;
+  HFONT font_ = nullptr;
   HFONT boldFont_ = nullptr;
   bool closing_ = false;
 };

@@ -12,10 +12,6 @@
 #include "win_text.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-  // Real pixels: the picture fills the screen, and the dialog scales its
-  // layout by the screen's pixels per inch itself.
-  SetProcessDPIAware();
-
   std::vector<std::string> arguments;
   int count = 0;
   if (LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &count)) {

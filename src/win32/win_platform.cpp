@@ -19,6 +19,17 @@ std::string WinPlatform::ExecutablePath() {
     }
     path.resize(path.size() * 2);  // a long path: try again with room for it
   }
+  // Started by its short (8.3) name, the program still names its files
+  // after the long one: every way of starting it finds the same files.
+  const DWORD n = GetLongPathNameW(path.c_str(), nullptr, 0);
+  if (n > 0) {
+    std::wstring full(n, L'\0');
+    const DWORD m = GetLongPathNameW(path.c_str(), full.data(), n);
+    if (m > 0 && m < n) {
+      full.resize(m);
+      path = std::move(full);
+    }
+  }
   return win::Narrow(path);
 }
 

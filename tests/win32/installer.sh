@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # The Windows installer under Wine, in a throwaway prefix of its own (it
 # changes the user's screen-saver setting): silent installs, the installed
-# .scr's display and dialog, silent uninstalls, each with another screen
-# saver chosen before, none, or one chosen by the user in between.
+# .scr's display and dialog, by its long and its short name, silent
+# uninstalls, each with another screen saver chosen before, none, or one
+# chosen by the user in between, and one from a folder the user cannot
+# write to. Without root's rights (see unprivileged.sh).
 #   installer.sh SETUP_EXE SHIPPED_SCR WINE_RUN PREFIX
 # Ends with 77 (skipped) where there is no display or no xdotool.
 set -uo pipefail
+source "$(dirname "$0")/unprivileged.sh"
 setup=$(realpath "$1") shipped=$(realpath "$2") run=$(realpath "$3") prefix=$4
 source "$(dirname "$0")/private-wine.sh"
 private_prefix "$prefix"
@@ -17,17 +20,29 @@ reg_value() {
   "$run" reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' |
     sed -n "s/^ *$(printf '%s' "$2" | sed 's/\./\\./g') *REG_[A-Z_]* *//p" | grep .
 }
-set_saver() {
-  if [ -n "$1" ]; then
-    "$run" reg add "$desktop" /v SCRNSAVE.EXE /t REG_SZ /d "$1" /f >/dev/null 2>&1
+# set_value NAME VALUE: a text value of the desktop's settings; "" or "-"
+# takes it away.
+set_value() {
+  if [ -n "$2" ] && [ "$2" != - ]; then
+    "$run" reg add "$desktop" /v "$1" /t REG_SZ /d "$2" /f >/dev/null 2>&1
   else
-    "$run" reg delete "$desktop" /v SCRNSAVE.EXE /f >/dev/null 2>&1
+    "$run" reg delete "$desktop" /v "$1" /f >/dev/null 2>&1
   fi
+}
+# The uninstaller as it runs itself: a copy in the temporary folder, told
+# the install folder with _?=. Started here, it is waited for to its real
+# end (uninstall.exe alone returns at once, while its copy works on).
+uninstall() {
+  rm -rf "$work/un"
+  mkdir "$work/un"
+  cp "$dir/uninstall.exe" "$work/un/"
+  "$run" "$work/un/uninstall.exe" /S "_?=$location"
+  rc=$?
 }
 
 # The installed saver, run as the screen-saver host runs it.
 run_installed() {
-  local scr=$1 rc shot=$work/screen.png ini
+  local scr=$1 rc shot=$work/screen.png ini short
   ini=$(dirname "$scr")/clocksaver.in1.ini
   start "$scr" /S
   if opened Hauptwin "the installed .scr /S"; then
@@ -55,23 +70,52 @@ run_installed() {
     check "the installed .scr /C saves beside it on OK" \
       [ "$rc" = 0 -a "$(head -1 "$ini" 2>/dev/null | tr -d '\r')" = Wasserfall ]
   fi
+
+  # Started by its short name, as Windows may start a screen saver: the same
+  # settings file, and no other file beside it.
+  short=$("$run" winepath -s "$installed" 2>/dev/null | tr -d '\r')
+  check "the .scr has a short name ('$short')" [ -n "$short" -a "$short" != "$installed" ]
+  start "$short" /c:1234
+  if opened Bildschirmschoner-Einstellungen "the installed .scr /C by its short name"; then
+    xdotool key ctrl+a
+    xdotool type --delay 30 "Kurzname"
+    xdotool key Return
+    wait_end "$started" 10
+    check "by its short name it saves into the same file" \
+      [ "$rc" = 0 -a "$(head -1 "$ini" 2>/dev/null | tr -d '\r')" = Kurzname ]
+    check "and nothing else beside it ($(ls "$(dirname "$scr")" | tr '\n' ' '))" \
+      [ "$(ls "$(dirname "$scr")" | tr '\n' ' ')" = "clocksaver.in1.ini clocksaver.scr uninstall.exe " ]
+  fi
 }
 
-# The screen saver before the install | chosen by the user after it |
-# expected after the uninstall | where to install (empty: the default).
+# The screen saver and whether it is on ("-": no such value) before the
+# install | chosen by the user after it | both expected after the uninstall
+# | where to install (empty: the default) | "read-only": the uninstall
+# finds the folder closed to the user.
 notepad='C:\windows\system32\notepad.exe'
 winver='C:\windows\system32\winver.exe'
 cases=(
-  "$notepad||$notepad|"
-  "|||"
-  "|$winver|$winver|C:\\Programme\\Uhr"
+  "$notepad|0||$notepad|0||"
+  "|-|||-||"
+  "|0|$winver|$winver|1|C:\\Programme\\Uhr|"
+  "$notepad|1||$notepad|1||read-only"
 )
+local_appdata=$("$run" cmd /c echo %LOCALAPPDATA% 2>/dev/null | tr -d '\r')
+user_settings=$("$run" winepath -u "$("$run" cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')\clocksaver" 2>/dev/null | tr -d '\r')
 round=0
 for entry in "${cases[@]}"; do
-  IFS='|' read -r before between after folder <<<"$entry"
+  IFS='|' read -r before active_before between after active_after folder how <<<"$entry"
   round=$((round + 1))
-  echo "--- before: '${before:-none}', in between: '${between:-nothing}', installed in '${folder:-the default folder}'"
-  set_saver "$before"
+  echo "--- before: '${before:-none}' ($active_before), in between: '${between:-nothing}'," \
+    "installed in '${folder:-the default folder}' ${how}"
+  set_value SCRNSAVE.EXE "$before"
+  set_value ScreenSaveActive "$active_before"
+  # The folder above the install folder: there afterwards only if it was
+  # there before.
+  target=${folder:-$local_appdata\Programs\clocksaver}
+  parent=$("$run" winepath -u "${target%\\*}" 2>/dev/null | tr -d '\r')
+  parent_was=no
+  [ -d "$parent" ] && parent_was=yes
   if [ -n "$folder" ]; then "$run" "$setup" /S "/D=$folder"; else "$run" "$setup" /S; fi
   rc=$?
   location=$(reg_value "$uninstall_key" InstallLocation)
@@ -89,19 +133,40 @@ for entry in "${cases[@]}"; do
   check "SCRNSAVE.EXE names it ('$got')" [ "$got" = "$installed" ]
   check "the screen saver is switched on" [ "$(reg_value "$desktop" ScreenSaveActive)" = 1 ]
 
-  [ "$round" = 1 ] && run_installed "$dir/clocksaver.scr"
+  if [ "$round" = 1 ]; then
+    run_installed "$dir/clocksaver.scr"
+    # Settings in the user's own folder are the user's: the uninstall keeps them.
+    mkdir -p "$user_settings"
+    printf 'Eigene\r\n0\r\n-1\r\n' >"$user_settings/clocksaver.in1.ini"
+  fi
 
-  [ -z "$between" ] || set_saver "$between"
-  "$run" "$dir/uninstall.exe" /S
-  # The uninstaller runs on from a copy of itself in the temporary folder,
-  # removes the folder and ends.
-  for ((i = 0; i < 200; i++)); do [ -e "$dir" ] || break; sleep 0.1; done
-  for ((j = 0; j < 100; j++)); do pgrep -f 'nsu[.A-Za-z0-9]*\.tmp' >/dev/null || break; sleep 0.1; done
-  check "silent uninstall removes the folder" [ ! -e "$dir" ]
+  [ -z "$between" ] || set_value SCRNSAVE.EXE "$between"
+  if [ "$how" = read-only ]; then
+    chmod 555 "$dir"
+    if touch "$dir/probe" 2>/dev/null; then
+      rm -f "$dir/probe"
+      echo "this user may write into a folder without write permission: no read-only round"
+    else
+      uninstall
+      check "an uninstall that cannot remove the files fails ($rc)" [ "$rc" != 0 ]
+      check "and keeps the files" [ -f "$dir/clocksaver.scr" -a -f "$dir/uninstall.exe" ]
+      check "and the registration" [ "$(reg_value "$uninstall_key" InstallLocation)" = "$location" ]
+      check "and the screen saver" [ "$(reg_value "$desktop" SCRNSAVE.EXE)" = "$installed" ]
+    fi
+    chmod 755 "$dir"
+  fi
+  uninstall
+  check "silent uninstall: exit 0 ($rc), the folder removed" [ "$rc" = 0 -a ! -e "$dir" ]
+  parent_is=no
+  [ -d "$parent" ] && parent_is=yes
+  check "the folder above it there only if it was before ($parent_was, $parent_is)" [ "$parent_is" = "$parent_was" ]
   got=$(reg_value "$desktop" SCRNSAVE.EXE)
   check "SCRNSAVE.EXE afterwards: '${after:-none}'" [ "$got" = "$after" ]
-  [ -n "$after" ] || check "the screen saver is switched off" [ "$(reg_value "$desktop" ScreenSaveActive)" = 0 ]
+  got=$(reg_value "$desktop" ScreenSaveActive)
+  check "ScreenSaveActive afterwards: '${got:--}' (expected $active_after)" [ "${got:--}" = "$active_after" ]
   check "no longer listed" [ -z "$(reg_value "$uninstall_key" InstallLocation)" ]
+  [ "$round" = 1 ] && check "the settings in %APPDATA%\\clocksaver stay" \
+    [ "$(head -1 "$user_settings/clocksaver.in1.ini" 2>/dev/null | tr -d '\r')" = Eigene ]
 done
 
 [ "$failures" -eq 0 ] || { echo "$failures failure(s)"; exit 1; }

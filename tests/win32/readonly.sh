@@ -3,17 +3,9 @@
 # the dialog work, the lock and the settings go to %APPDATA%\clocksaver, and
 # a settings file already beside the .scr is still the one used.
 #   readonly.sh SCR WINE_RUN PREFIX
-# Root may write into any folder. Run as root, the test goes into a user
-# namespace of its own, where root's files still belong to it but its
-# rights no longer override their permissions: a folder without write
-# permission then refuses it as it would refuse any user. The prefix and
-# its wineserver are private to that user.
+# Run without root's rights (see unprivileged.sh).
 set -uo pipefail
-if [ "$(id -u)" = 0 ] && [ -z "${CLOCKSAVER_UNPRIVILEGED:-}" ]; then
-  as_user=(unshare --user --map-user=1000 --map-group=1000)
-  "${as_user[@]}" true 2>/dev/null || { echo "no user namespace to run without root's rights: skipped"; exit 77; }
-  CLOCKSAVER_UNPRIVILEGED=1 exec "${as_user[@]}" bash "$0" "$@"
-fi
+source "$(dirname "$0")/unprivileged.sh"
 scr=$(realpath "$1") run=$(realpath "$2") prefix=$3
 source "$(dirname "$0")/private-wine.sh"
 private_prefix "$prefix"

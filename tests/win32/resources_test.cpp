@@ -1,6 +1,7 @@
 // What Windows reads from the shipped clocksaver.scr without running it,
 // read the way Windows does: the name its screen-saver settings list, the
-// icon Explorer shows, and the version information.
+// icon Explorer shows, the manifest the loader applies, and the version
+// information.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -28,6 +29,26 @@ TEST_F(Resources, StringOneIsTheGermanName) {
   wchar_t text[64] = {};
   ASSERT_GT(LoadStringW(module_, 1, text, 64), 0);
   EXPECT_EQ(std::wstring(text), L"Zeit \u00fcber Wasser");
+}
+
+// Real pixels on every monitor (per-monitor v2, the older per-monitor
+// setting before it), the current common controls, Windows 10 and 11.
+TEST_F(Resources, TheManifestAsksForRealPixelsAndTheCurrentControls) {
+  HRSRC found = FindResourceW(module_, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+  ASSERT_NE(found, nullptr) << "no manifest (type 24, id 1)";
+  const auto* bytes = static_cast<const char*>(LockResource(LoadResource(module_, found)));
+  ASSERT_NE(bytes, nullptr);
+  const std::string manifest(bytes, SizeofResource(module_, found));
+  for (const char* part : {
+           "<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">true/pm</dpiAware>",
+           "<dpiAwareness xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">"
+           "PerMonitorV2,PerMonitor</dpiAwareness>",
+           "name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"",
+           "publicKeyToken=\"6595b64144ccf1df\"",
+           "<supportedOS Id=\"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}\"/>",
+       }) {
+    EXPECT_NE(manifest.find(part), std::string::npos) << part;
+  }
 }
 
 TEST_F(Resources, IconInEverySize) {
@@ -75,6 +96,8 @@ TEST(VersionInfo, GermanBlockWithTheProjectVersion) {
     std::wstring value;
   };
   const Case cases[] = {
+      {L"CompanyName", L"clocksaver"},
+      {L"LegalCopyright", L"Copyright (c) 2026 the clocksaver authors, MIT licence"},
       {L"ProductName", L"Zeit \u00fcber Wasser"},
       {L"FileDescription", L"Bildschirmschoner mit Weltzeit und Ortszeit"},
       {L"ProductVersion", L"" CLOCKSAVER_VERSION_TEXT},

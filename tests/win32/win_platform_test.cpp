@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cwctype>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -442,6 +443,26 @@ TEST_F(DisplayTest, FillsThePrimaryScreenWithTheLayoutOfThePicture) {
   EXPECT_EQ(form_->localBackground->Width(), 145);
 }
 
+// The manifest makes the process per-monitor DPI aware: the display is
+// handed the screen in real pixels, not a shrunken one that Windows would
+// stretch (the prefix at 192 pixels per inch runs this too). Wine treats
+// every process as aware; Windows needs the manifest.
+TEST_F(DisplayTest, CoversTheWholeScreenInRealPixels) {
+  EXPECT_EQ(GetAwarenessFromDpiAwarenessContext(GetThreadDpiAwarenessContext()),
+            DPI_AWARENESS_PER_MONITOR_AWARE);
+  DEVMODEW mode{};
+  mode.dmSize = sizeof mode;
+  ASSERT_TRUE(EnumDisplaySettingsW(nullptr, ENUM_CURRENT_SETTINGS, &mode));
+  form_->FormResize();
+  RECT r;
+  GetWindowRect(display_->hwnd(), &r);
+  EXPECT_EQ(r.left, 0);
+  EXPECT_EQ(r.top, 0);
+  EXPECT_EQ(r.right, static_cast<LONG>(mode.dmPelsWidth));
+  EXPECT_EQ(r.bottom, static_cast<LONG>(mode.dmPelsHeight));
+  EXPECT_EQ(display_->ImageBounds().Width(), static_cast<int>(mode.dmPelsWidth));
+}
+
 TEST_F(DisplayTest, ARefreshDrawsHandsOnBothDialsAndNothingElse) {
   form_->FormResize();
   auto& picture = static_cast<WinBitmap&>(display_->Picture());
@@ -688,25 +709,28 @@ class DialogTest : public ::testing::Test {
   WinDialog* dialog_ = nullptr;
 };
 
-TEST_F(DialogTest, ControlsStandWhereTheLayoutSaysAtNinetySixDpi) {
+// At 96 pixels per inch exactly the table's pixels; at others, the same
+// scaled by the monitor's pixels per inch (the prefix at 192 runs this too).
+TEST_F(DialogTest, ControlsStandWhereTheLayoutSaysScaledByTheMonitorsDpi) {
+  const int dpi = static_cast<int>(GetDpiForWindow(dialog_->hwnd()));
   HDC screen = GetDC(nullptr);
-  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  EXPECT_EQ(dpi, GetDeviceCaps(screen, LOGPIXELSY));  // one monitor: the system's
   ReleaseDC(nullptr, screen);
-  if (dpi != 96) GTEST_SKIP() << "the screen has " << dpi << " pixels per inch";
+  auto px = [dpi](int v) { return MulDiv(v, dpi, 96); };
   RECT client;
   GetClientRect(dialog_->hwnd(), &client);
-  EXPECT_EQ(client.right, 307);
-  EXPECT_EQ(client.bottom, 173);
+  EXPECT_EQ(client.right, px(307));
+  EXPECT_EQ(client.bottom, px(173));
   for (const plat::ControlLayout& c : Tscreenconfig::Layout().controls) {
     HWND item = dialog_->control(c.name);
     ASSERT_NE(item, nullptr) << c.name;
     RECT r;
     GetWindowRect(item, &r);
     MapWindowPoints(nullptr, dialog_->hwnd(), reinterpret_cast<POINT*>(&r), 2);
-    EXPECT_EQ(r.left, c.left) << c.name;
-    EXPECT_EQ(r.top, c.top) << c.name;
-    EXPECT_EQ(r.right - r.left, c.width) << c.name;
-    EXPECT_EQ(r.bottom - r.top, c.height) << c.name;
+    EXPECT_EQ(r.left, px(c.left)) << c.name;
+    EXPECT_EQ(r.top, px(c.top)) << c.name;
+    EXPECT_EQ(r.right - r.left, px(c.width)) << c.name;
+    EXPECT_EQ(r.bottom - r.top, px(c.height)) << c.name;
   }
   const LONG_PTR style = GetWindowLongPtrW(dialog_->hwnd(), GWL_STYLE);
   EXPECT_TRUE(style & WS_SYSMENU);
@@ -714,6 +738,64 @@ TEST_F(DialogTest, ControlsStandWhereTheLayoutSaysAtNinetySixDpi) {
   wchar_t title[64] = {};
   GetWindowTextW(dialog_->hwnd(), title, 64);
   EXPECT_STREQ(title, L"Bildschirmschoner-Einstellungen");
+}
+
+// The buttons and fields are those of the common controls 6, which the
+// manifest asks for, not the old ones of user32.
+TEST_F(DialogTest, TheControlsAreTheCurrentCommonControls) {
+  const HMODULE controls = GetModuleHandleW(L"comctl32.dll");
+  ASSERT_NE(controls, nullptr) << "no common controls loaded";
+  wchar_t path[MAX_PATH] = {};
+  GetModuleFileNameW(controls, path, MAX_PATH);
+  std::wstring lower = path;
+  std::transform(lower.begin(), lower.end(), lower.begin(), towlower);
+  // The side-by-side assembly, not the system folder's version 5.
+  EXPECT_NE(lower.find(L"microsoft.windows.common-controls_6595b64144ccf1df_6."), std::wstring::npos)
+      << win::Narrow(path);
+}
+
+// Every label's text fits the place the layout gives it, in the font the
+// labels get: the form's, or where the system lacks it its dialog font
+// ("MS Shell Dlg", else Tahoma), not whatever GDI would put in its place.
+TEST_F(DialogTest, EveryLabelFitsItsPlaceInTheFormsFontOrTheSystemsDialogFont) {
+  auto faceOf = [](HFONT font) {
+    HDC dc = GetDC(nullptr);
+    const HGDIOBJ old = SelectObject(dc, font);
+    wchar_t face[LF_FACESIZE] = {};
+    GetTextFaceW(dc, LF_FACESIZE, face);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    return std::wstring(face);
+  };
+  auto faceFor = [&](const wchar_t* name) {
+    LOGFONTW lf{};
+    lf.lfHeight = -11;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    wcscpy(lf.lfFaceName, name);
+    const HFONT font = CreateFontIndirectW(&lf);
+    std::wstring face = faceOf(font);
+    DeleteObject(font);
+    return face;
+  };
+  const std::wstring form = faceFor(L"MS Sans Serif");
+  const std::wstring expected = form == L"MS Sans Serif" ? form : faceFor(L"MS Shell Dlg");
+  for (const plat::ControlLayout& c : Tscreenconfig::Layout().controls) {
+    if (c.kind != plat::ControlKind::Label || c.text.empty()) continue;
+    HWND item = dialog_->control(c.name);
+    ASSERT_NE(item, nullptr) << c.name;
+    const auto font = reinterpret_cast<HFONT>(SendMessageW(item, WM_GETFONT, 0, 0));
+    EXPECT_EQ(faceOf(font), expected) << c.name;
+    RECT place{}, need{};
+    GetClientRect(item, &place);
+    HDC dc = GetDC(item);
+    const HGDIOBJ old = SelectObject(dc, font);
+    const std::wstring text = win::FromCp1252(c.text);
+    DrawTextW(dc, text.c_str(), -1, &need, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    SelectObject(dc, old);
+    ReleaseDC(item, dc);
+    EXPECT_LE(need.right, place.right) << c.name << " in " << win::Narrow(faceOf(font));
+    EXPECT_LE(need.bottom, place.bottom) << c.name;
+  }
 }
 
 TEST_F(DialogTest, FieldsShowTheSettingsAndOnlyTypingIsLimited) {

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# The platform's display and dialog tests, and the real .scr, in a Wine
+# prefix of its own whose system differs from the usual one:
+#   192-dpi                200 % scaling (LogPixels 192): the display
+#                          covers the screen in real pixels, the dialog
+#                          scales with the DPI
+#   without-ms-sans-serif  the form's font missing: the dialog takes the
+#                          system's dialog font, and its labels still fit
+#   system-variant.sh KIND PLATFORM_TEST_EXE SCR WINE_RUN PREFIX
+# Ends with 77 (skipped) where there is no display or no xdotool.
+set -uo pipefail
+kind=$1 tests=$(realpath "$2") scr=$(realpath "$3") run=$(realpath "$4") prefix=$5
+source "$(dirname "$0")/private-wine.sh"
+private_prefix "$prefix"
+case $kind in
+  192-dpi) "$run" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 192 /f >/dev/null 2>&1 ;;
+  without-ms-sans-serif) rm -f "$WINEPREFIX"/drive_c/windows/Fonts/sserif*.fon "$WINEPREFIX"/drive_c/windows/Fonts/ms_sans_serif.ttf ;;
+  *) echo "unknown kind $kind"; exit 2 ;;
+esac
+# Both hold for what a new server starts.
+wineserver -k >/dev/null 2>&1
+bash "$wine_tests/../../tools/wine-prefix.sh" "$WINEPREFIX" >/dev/null 2>&1 </dev/null
+
+"$run" "$tests" --gtest_filter='DialogTest.*:DisplayTest.*' --gtest_brief=1 >"$work/tests" 2>&1
+check "the platform's display and dialog tests" [ $? = 0 ]
+grep -v '^\[ *\(RUN\|OK\) ' "$work/tests" | grep -v '^$' | head -60
+
+if [ "$kind" = 192-dpi ]; then
+  read -r sw sh < <(xwininfo -root | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w, h}')
+  size_of() { xwininfo -id "$(xdotool search --name "^$1\$" | head -1)" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w, h}'; }
+  start "$scr" /S
+  if opened Hauptwin "the .scr /S at 192 DPI"; then
+    read -r w h < <(size_of Hauptwin)
+    check "the display covers the screen in real pixels (${w}x$h of ${sw}x$sh)" [ "$w" = "$sw" -a "$h" = "$sh" ]
+    xdotool key x
+    wait_end "$started" 10
+  fi
+  start "$scr" /c:1234
+  if opened Bildschirmschoner-Einstellungen "the .scr /C at 192 DPI"; then
+    read -r w h < <(size_of Bildschirmschoner-Einstellungen)
+    # Twice the table's client area of 307 x 173, and a frame around it.
+    check "the dialog at twice its size (${w}x$h)" [ "$w" -ge 614 -a "$w" -lt 680 -a "$h" -ge 346 -a "$h" -lt 440 ]
+    xdotool key Escape
+    wait_end "$started" 10
+  fi
+fi
+
+[ "$failures" -eq 0 ] || { echo "$failures failure(s)"; exit 1; }
+echo "all checks passed"
