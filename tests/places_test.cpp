@@ -224,7 +224,8 @@ TEST(SystemFolderTest, ByName) {
 #ifdef _WIN32
   const std::map<std::string, std::string> env = {
       {"SystemRoot", "C:\\WINDOWS"}, {"ProgramFiles", "C:\\Program Files"},
-      {"ProgramFiles(x86)", "C:\\Program Files (x86)\\"}, {"ProgramW6432", "relative"}};
+      {"ProgramFiles(x86)", "C:\\Program Files (x86)\\"}, {"ProgramW6432", "relative"},
+      {"LOCALAPPDATA", "C:\\Users\\me\\AppData\\Local"}};
   const std::pair<const char*, bool> cases[] = {
       {"C:\\Windows\\System32", true},          {"c:/windows/system32/", true},
       {"C:\\Program Files\\clocksaver", true},  {"C:\\Program Files (x86)\\x\\", true},
@@ -232,6 +233,9 @@ TEST(SystemFolderTest, ByName) {
       {"C:\\Users\\me\\clocksaver", false},     {"D:\\Windows", false},
       {"C:\\Windows\\..\\Users\\me", false},   {"relative\\x", false},
       {"Program Files\\x", false},
+      {"C:\\Users\\me\\AppData\\Local\\Programs\\clocksaver", true},
+      {"C:\\Users\\me\\AppData\\Local\\Programsx", false},
+      {"C:\\Users\\me\\AppData\\Local\\clocksaver", false},
   };
 #else
   const std::map<std::string, std::string> env = {{"SystemRoot", "/home"}, {"ProgramFiles", "/home"}};

@@ -90,6 +90,11 @@ bool InSystemFolder(std::string_view folder, const Environment& environment) {
     const auto top = AbsoluteValue(environment, name);
     if (top && Below(path, files::PathOf(*top).lexically_normal())) return true;
   }
+  // Where installers put a user's own programs: what is saved there would
+  // go with the next uninstall.
+  if (const auto local = AbsoluteValue(environment, "LOCALAPPDATA")) {
+    if (Below(path, (files::PathOf(*local) / "Programs").lexically_normal())) return true;
+  }
 #else
   (void)environment;
   for (const char* top : {"/usr", "/opt", "/bin", "/sbin", "/lib", "/lib32", "/lib64", "/libx32"}) {

@@ -43,7 +43,9 @@ uninstall() {
 # The installed saver, run as the screen-saver host runs it.
 run_installed() {
   local scr=$1 rc shot=$work/screen.png ini short
-  ini=$(dirname "$scr")/clocksaver.in1.ini
+  # An installed program keeps its files in the user's folder, where an
+  # uninstall leaves them.
+  ini=$user_settings/clocksaver.in1.ini
   start "$scr" /S
   if opened Hauptwin "the installed .scr /S"; then
     sleep 1
@@ -67,12 +69,12 @@ run_installed() {
     xdotool type --delay 30 "Wasserfall"
     xdotool key Return
     wait_end "$started" 10
-    check "the installed .scr /C saves beside it on OK" \
+    check "the installed .scr /C saves into %APPDATA%\\clocksaver on OK" \
       [ "$rc" = 0 -a "$(head -1 "$ini" 2>/dev/null | tr -d '\r')" = Wasserfall ]
   fi
 
   # Started by its short name, as Windows may start a screen saver: the same
-  # settings file, and no other file beside it.
+  # settings file, and no other file.
   short=$("$run" winepath -s "$installed" 2>/dev/null | tr -d '\r')
   check "the .scr has a short name ('$short')" [ -n "$short" -a "$short" != "$installed" ]
   start "$short" /c:1234
@@ -83,8 +85,10 @@ run_installed() {
     wait_end "$started" 10
     check "by its short name it saves into the same file" \
       [ "$rc" = 0 -a "$(head -1 "$ini" 2>/dev/null | tr -d '\r')" = Kurzname ]
-    check "and nothing else beside it ($(ls "$(dirname "$scr")" | tr '\n' ' '))" \
-      [ "$(ls "$(dirname "$scr")" | tr '\n' ' ')" = "clocksaver.in1.ini clocksaver.scr uninstall.exe " ]
+    check "and nothing beside it but itself ($(ls "$(dirname "$scr")" | tr '\n' ' '))" \
+      [ "$(ls "$(dirname "$scr")" | tr '\n' ' ')" = "clocksaver.scr uninstall.exe " ]
+    check "nor in the user's folder ($(ls "$user_settings" | tr '\n' ' '))" \
+      [ "$(ls "$user_settings" | tr '\n' ' ')" = "clocksaver.in1.ini " ]
   fi
 }
 
@@ -133,12 +137,8 @@ for entry in "${cases[@]}"; do
   check "SCRNSAVE.EXE names it ('$got')" [ "$got" = "$installed" ]
   check "the screen saver is switched on" [ "$(reg_value "$desktop" ScreenSaveActive)" = 1 ]
 
-  if [ "$round" = 1 ]; then
-    run_installed "$dir/clocksaver.scr"
-    # Settings in the user's own folder are the user's: the uninstall keeps them.
-    mkdir -p "$user_settings"
-    printf 'Eigene\r\n0\r\n-1\r\n' >"$user_settings/clocksaver.in1.ini"
-  fi
+  # Settings in the user's own folder are the user's: the uninstall keeps them.
+  [ "$round" = 1 ] && run_installed "$dir/clocksaver.scr"
 
   [ -z "$between" ] || set_value SCRNSAVE.EXE "$between"
   if [ "$how" = read-only ]; then
@@ -166,7 +166,7 @@ for entry in "${cases[@]}"; do
   check "ScreenSaveActive afterwards: '${got:--}' (expected $active_after)" [ "${got:--}" = "$active_after" ]
   check "no longer listed" [ -z "$(reg_value "$uninstall_key" InstallLocation)" ]
   [ "$round" = 1 ] && check "the settings in %APPDATA%\\clocksaver stay" \
-    [ "$(head -1 "$user_settings/clocksaver.in1.ini" 2>/dev/null | tr -d '\r')" = Eigene ]
+    [ "$(head -1 "$user_settings/clocksaver.in1.ini" 2>/dev/null | tr -d '\r')" = Kurzname ]
 done
 
 [ "$failures" -eq 0 ] || { echo "$failures failure(s)"; exit 1; }
