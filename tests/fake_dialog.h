@@ -47,8 +47,9 @@ class DialogOnlyPlatform : public plat::Platform {
   void Run() override {}
   bool HostWindowGiven() override { return false; }
   int CoverHostWindow() override { std::abort(); }
-  void ReportError(std::string_view) override {}
+  void ReportError(std::string_view message) override { reports.emplace_back(message); }
 
   plat::DialogLayout layout;
+  std::vector<std::string> reports;
   RecordingDialog* dialog = nullptr;
 };
