@@ -48,7 +48,7 @@ bool MadeFifo(const fs::path& path) {
 // result, not a test that hangs.
 class FifoWriter {
  public:
-  explicit FifoWriter(const fs::path& path) {
+  explicit FifoWriter([[maybe_unused]] const fs::path& path) {
 #ifndef _WIN32
     thread_ = std::thread([this, path] {
       while (!done_) {
