@@ -114,12 +114,13 @@ std::string TooLargeReport() {
 
 bool SaveSettings(std::string_view captionText, std::string_view localText,
                   std::string_view utcText, std::string* reason) {
-  if (SettingsFileSize(captionText, localText, utcText) > kSettingsLimit) {
+  const std::uintmax_t size = SettingsFileSize(captionText, localText, utcText);
+  if (size > kSettingsLimit) {
     if (reason != nullptr) *reason = files::ErrnoText(EFBIG);
     return false;
   }
   std::string content;
-  content.reserve(captionText.size() + localText.size() + utcText.size() + 6);
+  content.reserve(static_cast<std::size_t>(size));
   for (std::string_view line : {captionText, localText, utcText}) {
     content.append(line);
     content.append("\r\n");
