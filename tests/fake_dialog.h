@@ -48,8 +48,9 @@ class DialogOnlyPlatform : public plat::Platform {
   bool HostWindowGiven() override { return false; }
   bool HostWindowOnPrimaryMonitor() override { return true; }
   int CoverHostWindow() override { std::abort(); }
-  void ReportError(std::string_view) override {}
+  void ReportError(std::string_view message) override { reports.emplace_back(message); }
 
   plat::DialogLayout layout;
+  std::vector<std::string> reports;
   RecordingDialog* dialog = nullptr;
 };

@@ -120,6 +120,63 @@ TEST_F(ScreenconfigTest, FailedSaveSaysSoAndStaysOpen) {
   EXPECT_EQ(ReadBytes(file_), "old\r\n1\r\n2\r\n");
 }
 
+TEST_F(ScreenconfigTest, AFileOverTheLimitGivesTheDefaultsAndSaysSo) {
+  const std::string big = std::string(kSettingsLimit, 'x') + "\r\n5\r\n6\r\n";
+  WriteBytes(file_, big);
+  RecordingDialog& dialog = Open();
+  EXPECT_EQ(dialog.texts["ename"], "QZ0TRX");
+  EXPECT_EQ(dialog.texts["eLocal"], "0");
+  EXPECT_EQ(dialog.texts["eUTC"], "-1");
+  ASSERT_EQ(dialog.errors.size(), 1u);
+  EXPECT_EQ(dialog.errors[0], "Die Einstellungen konnten nicht geladen werden.\n" + file_.string() +
+                                  ": Die Datei ist größer als 1 MiB. Es gelten die Standardwerte.");
+  ASSERT_EQ(platform_.reports.size(), 1u);
+  EXPECT_EQ(platform_.reports[0], "settings file " + file_.string() +
+                                      " is larger than 1 MiB: not read, the defaults are used");
+  EXPECT_EQ(dialog.closes, 0);
+  // Left alone until OK; OK then writes what the dialog shows.
+  form_->ButtonClick("Button2");
+  EXPECT_TRUE(ReadBytes(file_) == big);
+}
+
+struct CaptionCase {
+  const char* name;
+  std::size_t extra;  // bytes over the limit that the file would have
+  bool saved;
+};
+
+class CaptionSizeTest : public ScreenconfigTest,
+                        public ::testing::WithParamInterface<CaptionCase> {};
+
+TEST_P(CaptionSizeTest, OkSavesUpToTheLimitAndOtherwiseSaysWhy) {
+  RecordingDialog& dialog = Open();
+  // With the offsets 0 and -1 the file holds the caption and 9 bytes more.
+  const std::string caption(kSettingsLimit - 9 + GetParam().extra, 'Q');
+  dialog.texts["ename"] = caption;
+  form_->ButtonClick("btnOK");
+  if (GetParam().saved) {
+    EXPECT_EQ(dialog.closes, 1);
+    EXPECT_TRUE(dialog.errors.empty());
+    EXPECT_EQ(fs::file_size(file_), kSettingsLimit);
+    // The next start shows it whole.
+    form_.reset();
+    EXPECT_TRUE(Open().texts["ename"] == caption);
+  } else {
+    EXPECT_EQ(dialog.closes, 0);
+    ASSERT_EQ(dialog.errors.size(), 1u);
+    EXPECT_EQ(dialog.errors[0],
+              "Die Einstellungen konnten nicht gespeichert werden.\n"
+              "Der Text ist zu lang: Die Datei darf höchstens 1 MiB groß werden.");
+    EXPECT_TRUE(dialog.texts["ename"] == caption);
+    EXPECT_FALSE(fs::exists(file_));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, CaptionSizeTest,
+                         ::testing::Values(CaptionCase{"ExactlyTheLimit", 0, true},
+                                           CaptionCase{"OneByteMore", 1, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ScreenconfigTest, AbbruchClosesWithoutWriting) {
   RecordingDialog& dialog = Open();
   dialog.texts["ename"] = "changed";

@@ -7,7 +7,17 @@
 #include <iterator>
 #include <optional>
 #include <random>
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <string_view>
+#include <thread>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "OpDate.h"
 #include "file_bytes.h"
@@ -22,6 +32,42 @@ bool Linked(const fs::path& target, const fs::path& link) {
   fs::create_symlink(target, link, ec);
   return !ec;
 }
+
+bool MadeFifo(const fs::path& path) {
+#ifdef _WIN32
+  (void)path;
+  return false;
+#else
+  return ::mkfifo(path.c_str(), 0644) == 0;
+#endif
+}
+
+// While it exists, something writes to the FIFO now and then, opening it
+// without waiting: a reader blocked in opening it is let go and reads an
+// empty file, so a loader that waits on the FIFO shows up as a wrong
+// result, not a test that hangs.
+class FifoWriter {
+ public:
+  explicit FifoWriter([[maybe_unused]] const fs::path& path) {
+#ifndef _WIN32
+    thread_ = std::thread([this, path] {
+      while (!done_) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      }
+    });
+#endif
+  }
+  ~FifoWriter() {
+    done_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  std::atomic<bool> done_{false};
+  std::thread thread_;
+};
 
 class SettingsTest : public ::testing::Test {
  protected:
@@ -59,7 +105,7 @@ TEST_F(SettingsTest, FileIsNamedAfterTheLockFile) {
   EXPECT_EQ(SettingsFileName(), lockFileName + ".ini");
 }
 
-enum class Setup { Missing, File, Directory, DanglingLink };
+enum class Setup { Missing, File, Directory, DanglingLink, Fifo, LinkToFifo, Device };
 
 struct LoadCase {
   const char* name;
@@ -75,6 +121,7 @@ class LoadTest : public SettingsTest,
 
 TEST_P(LoadTest, TakesWhatTheFileHolds) {
   const LoadCase& c = GetParam();
+  std::optional<FifoWriter> writer;
   switch (c.setup) {
     case Setup::Missing: break;
     case Setup::File: WriteBytes(file_, c.bytes); break;
@@ -82,9 +129,22 @@ TEST_P(LoadTest, TakesWhatTheFileHolds) {
     case Setup::DanglingLink:
       if (!Linked(dir_ / "nowhere", file_)) GTEST_SKIP() << "no symbolic links here";
       break;
+    case Setup::Fifo:
+      if (!MadeFifo(file_)) GTEST_SKIP() << "no FIFOs here";
+      writer.emplace(file_);
+      break;
+    case Setup::LinkToFifo:
+      if (!MadeFifo(dir_ / "fifo") || !Linked(dir_ / "fifo", file_)) GTEST_SKIP() << "no FIFOs here";
+      writer.emplace(dir_ / "fifo");
+      break;
+    case Setup::Device:
+      if (!fs::exists("/dev/zero") || !Linked("/dev/zero", file_)) GTEST_SKIP() << "no /dev/zero";
+      break;
   }
   std::string caption = "QZ0TRX";
-  LoadSettings(caption);
+  const SettingsLoad result = LoadSettings(caption);
+  writer.reset();
+  EXPECT_EQ(result, c.setup == Setup::File ? SettingsLoad::Read : SettingsLoad::Unreadable);
   EXPECT_EQ(caption, c.caption);
   EXPECT_EQ(localOffset, c.local);
   EXPECT_EQ(utcOffset, c.utc);
@@ -113,7 +173,11 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"NotANumber", Setup::File, "A\r\nab\r\n0x10\r\n", "A", 0, 0},
         LoadCase{"LoneCrIsText", Setup::File, "a\rb\r\n1\r\n", "a\rb", 1, -7},
         LoadCase{"Directory", Setup::Directory, "", "QZ0TRX", 7, -7},
-        LoadCase{"DanglingLink", Setup::DanglingLink, "", "QZ0TRX", 7, -7}),
+        LoadCase{"DanglingLink", Setup::DanglingLink, "", "QZ0TRX", 7, -7},
+        // Special files are not read at all: as if there were none.
+        LoadCase{"Fifo", Setup::Fifo, "", "QZ0TRX", 7, -7},
+        LoadCase{"LinkToFifo", Setup::LinkToFifo, "", "QZ0TRX", 7, -7},
+        LoadCase{"LinkToDevice", Setup::Device, "", "QZ0TRX", 7, -7}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct OffsetCase {
@@ -195,11 +259,82 @@ TEST_F(SettingsTest, SaveThroughLinkReplacesItsTarget) {
   EXPECT_EQ(ReadBytes(real), "new\r\n1\r\n2\r\n");
 }
 
-enum class Blocker { ReadOnlyFile, ReadOnlyFolder, DirectoryAtPath, MissingFolder };
+// The edges of the size limit, for reading and for writing alike.
+struct LimitCase {
+  const char* name;
+  std::uintmax_t size;  // of the whole file
+  bool fits;
+};
+
+class LimitTest : public SettingsTest, public ::testing::WithParamInterface<LimitCase> {
+ protected:
+  static constexpr std::string_view kTail = "\r\n5\r\n6\r\n";
+  // A caption that makes a file of the case's size with the offsets 5 and 6.
+  static std::string Caption() { return std::string(GetParam().size - kTail.size(), 'x'); }
+};
+
+TEST_P(LimitTest, AFileUpToTheLimitIsReadAndALargerOneIsLeftAlone) {
+  const std::string bytes = Caption() + std::string(kTail);
+  WriteBytes(file_, bytes);
+  std::string caption = "QZ0TRX";
+  const SettingsLoad result = LoadSettings(caption);
+  if (GetParam().fits) {
+    EXPECT_EQ(result, SettingsLoad::Read);
+    EXPECT_EQ(caption, Caption());
+    EXPECT_EQ(localOffset, 5);
+    EXPECT_EQ(utcOffset, 6);
+  } else {
+    EXPECT_EQ(result, SettingsLoad::TooLarge);
+    EXPECT_EQ(caption, "QZ0TRX");
+    EXPECT_EQ(localOffset, 7);
+    EXPECT_EQ(utcOffset, -7);
+  }
+  EXPECT_TRUE(ReadBytes(file_) == bytes) << "loading changed the file";
+}
+
+TEST_P(LimitTest, SaveWritesUpToTheLimitAndNothingLarger) {
+  const std::string old = "old\r\n1\r\n2\r\n";
+  WriteBytes(file_, old);
+  EXPECT_EQ(SettingsFileSize(Caption(), "5", "6"), GetParam().size);
+  std::string reason;
+  const bool saved = SaveSettings(Caption(), "5", "6", &reason);
+  EXPECT_EQ(saved, GetParam().fits) << reason;
+  if (saved) {
+    // What was written comes back exactly.
+    EXPECT_EQ(fs::file_size(file_), GetParam().size);
+    std::string caption;
+    EXPECT_EQ(LoadSettings(caption), SettingsLoad::Read);
+    EXPECT_TRUE(caption == Caption());
+  } else {
+    EXPECT_FALSE(reason.empty());
+    EXPECT_EQ(ReadBytes(file_), old);
+  }
+  EXPECT_TRUE(Leftovers().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, LimitTest,
+    ::testing::Values(LimitCase{"OneByteUnderTheLimit", kSettingsLimit - 1, true},
+                      LimitCase{"ExactlyOneMebibyte", kSettingsLimit, true},
+                      LimitCase{"OneByteOverTheLimit", kSettingsLimit + 1, false},
+                      LimitCase{"FourMebibytes", 4 * kSettingsLimit, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsTest, AGigabyteFileIsNotReadAtAll) {
+  WriteBytes(file_, "Big\r\n3\r\n-4\r\n");
+  fs::resize_file(file_, std::uintmax_t{1} << 30);  // sparse where the system can
+  std::string caption = "QZ0TRX";
+  EXPECT_EQ(LoadSettings(caption), SettingsLoad::TooLarge);
+  EXPECT_EQ(caption, "QZ0TRX");
+  EXPECT_EQ(localOffset, 7);
+  EXPECT_EQ(fs::file_size(file_), std::uintmax_t{1} << 30);
+}
+
+enum class Blocker { ReadOnlyFile, ReadOnlyFolder, DirectoryAtPath, MissingFolder, FifoAtPath };
 
 std::string BlockerName(const ::testing::TestParamInfo<Blocker>& info) {
   constexpr const char* kNames[] = {"ReadOnlyFile", "ReadOnlyFolder", "DirectoryAtPath",
-                                    "MissingFolder"};
+                                    "MissingFolder", "FifoAtPath"};
   return kNames[static_cast<int>(info.param)];
 }
 
@@ -229,12 +364,19 @@ TEST_P(SaveFailureTest, FailsAndLeavesTheOldFileWhole) {
     case Blocker::MissingFolder:
       lockFileName = (dir_ / "no" / "clocksaver.in1").string();
       break;
+    case Blocker::FifoAtPath:
+      if (!MadeFifo(file_)) GTEST_SKIP() << "no FIFOs here";
+      break;
   }
   std::string reason;
   EXPECT_FALSE(SaveSettings("new", "1", "2", &reason));
   EXPECT_FALSE(reason.empty());
   if (before) {
     EXPECT_EQ(ReadBytes(file_), *before);
+  }
+  if (GetParam() == Blocker::FifoAtPath) {
+    EXPECT_EQ(reason, "Not a regular file");
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(file_)));
   }
 
   fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
@@ -243,7 +385,8 @@ TEST_P(SaveFailureTest, FailsAndLeavesTheOldFileWhole) {
 
 INSTANTIATE_TEST_SUITE_P(Blockers, SaveFailureTest,
                          ::testing::Values(Blocker::ReadOnlyFile, Blocker::ReadOnlyFolder,
-                                           Blocker::DirectoryAtPath, Blocker::MissingFolder),
+                                           Blocker::DirectoryAtPath, Blocker::MissingFolder,
+                                           Blocker::FifoAtPath),
                          BlockerName);
 
 }  // namespace

@@ -123,12 +123,34 @@ std::string NameOf(const fs::path& path) {
 
 std::string ErrnoText(int error) { return std::generic_category().message(error); }
 
-std::FILE* OpenForReading(std::string_view name) {
+std::FILE* OpenRegularForReading(std::string_view name, std::uintmax_t& size) {
 #ifdef _WIN32
-  return _wfopen(PathOf(name).c_str(), L"rb");
+  const int fd = _wopen(PathOf(name).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  if (fd < 0) return nullptr;
+  struct _stat64 st {};
+  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  if (GetFileType(handle) != FILE_TYPE_DISK || _fstat64(fd, &st) != 0 ||
+      (st.st_mode & _S_IFMT) != _S_IFREG) {
+    _close(fd);
+    return nullptr;
+  }
+  std::FILE* file = _fdopen(fd, "rb");
 #else
-  return std::fopen(PathOf(name).c_str(), "rb");
+  const int fd = ::open(PathOf(name).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
+  std::FILE* file = ::fdopen(fd, "rb");
 #endif
+  if (file == nullptr) {
+    CloseFile(fd);
+    return nullptr;
+  }
+  size = static_cast<std::uintmax_t>(st.st_size);
+  return file;
 }
 
 bool MarkedReadOnly(const fs::path& path) {
@@ -148,9 +170,10 @@ bool ReplaceWhole(std::string_view name, std::string_view content, std::string& 
     if (!ec) target = resolved;
   }
 
+  // Only a regular file is replaced: a FIFO or a device there is not ours.
   const fs::file_status st = fs::status(target, ec);
   if (!ec && fs::exists(st) && !fs::is_regular_file(st)) {
-    reason = ErrnoText(fs::is_directory(st) ? EISDIR : EINVAL);
+    reason = fs::is_directory(st) ? ErrnoText(EISDIR) : "Not a regular file";
     return false;
   }
   if (MarkedReadOnly(target)) {

@@ -3,6 +3,7 @@
 // folders and reading the environment.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -19,8 +20,11 @@ std::string NameOf(const std::filesystem::path& path);
 // The system's text for an errno value.
 std::string ErrnoText(int error);
 
-// Opened for reading bytes, or null.
-std::FILE* OpenForReading(std::string_view name);
+// Opened for reading bytes when name is a regular file (through a link
+// too), with its size; null for anything else. A FIFO or a device is never
+// waited for: the open does not block, and the test is made on what was
+// opened, not on the name.
+std::FILE* OpenRegularForReading(std::string_view name, std::uintmax_t& size);
 
 // Writes content to a file of its own in the same folder and renames it over
 // name, so the file is always the old one whole or the new one whole. A link

@@ -32,7 +32,7 @@ void THauptwin::FormCreate() {
   utcBackground = platform_.CreateBitmap();
   captionBackground = platform_.CreateBitmap();
   captionText = "QZ0TRX";
-  LoadSettings(captionText);
+  if (LoadSettings(captionText) == SettingsLoad::TooLarge) platform_.ReportNotice(TooLargeReport());
 }
 
 void THauptwin::FormDestroy() {

@@ -236,6 +236,9 @@ class Platform {
 
   // One line on standard error (or the platform's equivalent).
   virtual void ReportError(std::string_view message) = 0;
+  // The same for what the program goes on after: never anything that waits
+  // for the user, where the platform's equivalent would.
+  virtual void ReportNotice(std::string_view message) { ReportError(message); }
 };
 
 }  // namespace plat

@@ -55,7 +55,11 @@ Tscreenconfig::~Tscreenconfig() = default;
 
 void Tscreenconfig::FormCreate() {
   std::string captionText = "QZ0TRX";
-  LoadSettings(captionText);
+  if (LoadSettings(captionText) == SettingsLoad::TooLarge) {
+    platform_.ReportNotice(TooLargeReport());
+    dialog_->ShowError("Die Einstellungen konnten nicht geladen werden.\n" + SettingsFileName() +
+                       ": Die Datei ist größer als 1 MiB. Es gelten die Standardwerte.");
+  }
   // The fields show the numbers that loading gave, not the lines as read.
   dialog_->SetEditText("ename", captionText);
   dialog_->SetEditText("eUTC", std::to_string(utcOffset));
@@ -66,9 +70,15 @@ void Tscreenconfig::btnOKClick() {
   const std::string caption = dialog_->EditText("ename");
   const std::string utcText = dialog_->EditText("eUTC");
   const std::string localText = dialog_->EditText("eLocal");
+  // Stay open with the texts as typed, so nothing is lost.
+  if (SettingsFileSize(caption, localText, utcText) > kSettingsLimit) {
+    dialog_->ShowError(
+        "Die Einstellungen konnten nicht gespeichert werden.\n"
+        "Der Text ist zu lang: Die Datei darf höchstens 1 MiB groß werden.");
+    return;
+  }
   std::string reason;
   if (!SaveSettings(caption, localText, utcText, &reason)) {
-    // Stay open with the texts as typed, so nothing is lost.
     dialog_->ShowError("Die Einstellungen konnten nicht gespeichert werden.\n" +
                        SettingsFileName() + ": " + reason);
     return;

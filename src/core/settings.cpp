@@ -1,5 +1,7 @@
 #include "settings.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -15,7 +17,10 @@ namespace {
 // and a CR just before the LF belongs to the line end, not the text.
 class LineReader {
  public:
-  explicit LineReader(std::FILE* file) : file_(file), buffer_(64 * 1024) {}
+  // Reads no more than budget bytes: a file that grows while it is read
+  // ends there.
+  LineReader(std::FILE* file, std::uintmax_t budget)
+      : file_(file), buffer_(64 * 1024), budget_(budget) {}
 
   // False when the device failed while reading this line; the end of the
   // file is no failure and gives the text read so far, possibly empty.
@@ -25,9 +30,14 @@ class LineReader {
     for (;;) {
       if (pos_ == end_) {
         if (atEnd_) break;
-        end_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::uintmax_t>(buffer_.size(), budget_));
+        end_ = want == 0 ? 0 : std::fread(buffer_.data(), 1, want, file_);
+        budget_ -= end_;
         pos_ = 0;
-        if (end_ < buffer_.size()) {
+        if (want == 0) {
+          atEnd_ = true;
+        } else if (end_ < want) {
           if (std::ferror(file_)) {
             failed = true;  // the next line tries the device again
             std::clearerr(file_);
@@ -54,6 +64,7 @@ class LineReader {
  private:
   std::FILE* file_;
   std::vector<char> buffer_;
+  std::uintmax_t budget_;
   std::size_t pos_ = 0, end_ = 0;
   bool atEnd_ = false;
 };
@@ -76,26 +87,49 @@ std::string SettingsFileToRead() {
   return startingSettingsFileName;
 }
 
-void LoadSettings(std::string& captionText) {
-  std::string localText, utcText;
-
-  if (std::FILE* file = files::OpenForReading(SettingsFileToRead())) {
-    LineReader reader(file);
-    std::string line;
-    if (reader.ReadLine(line)) captionText = line;
-    if (reader.ReadLine(line)) localText = line;
-    if (reader.ReadLine(line)) utcText = line;
+SettingsLoad LoadSettings(std::string& captionText) {
+  std::uintmax_t size = 0;
+  std::FILE* file = files::OpenRegularForReading(SettingsFileToRead(), size);
+  if (file == nullptr) return SettingsLoad::Unreadable;
+  // One huge line would be the caption, and the dialog would hold it
+  // several times over: such a file is left alone.
+  if (size > kSettingsLimit) {
     std::fclose(file);
+    return SettingsLoad::TooLarge;
   }
+
+  std::string localText, utcText;
+  LineReader reader(file, kSettingsLimit);
+  std::string line;
+  if (reader.ReadLine(line)) captionText = line;
+  if (reader.ReadLine(line)) localText = line;
+  if (reader.ReadLine(line)) utcText = line;
+  std::fclose(file);
 
   if (!localText.empty()) localOffset = OffsetFromText(localText);
   if (!utcText.empty()) utcOffset = OffsetFromText(utcText);
+  return SettingsLoad::Read;
+}
+
+std::uintmax_t SettingsFileSize(std::string_view captionText, std::string_view localText,
+                                std::string_view utcText) {
+  return std::uintmax_t{captionText.size()} + localText.size() + utcText.size() + 6;
+}
+
+std::string TooLargeReport() {
+  return "settings file " + SettingsFileToRead() +
+         " is larger than 1 MiB: not read, the defaults are used";
 }
 
 bool SaveSettings(std::string_view captionText, std::string_view localText,
                   std::string_view utcText, std::string* reason) {
+  const std::uintmax_t size = SettingsFileSize(captionText, localText, utcText);
+  if (size > kSettingsLimit) {
+    if (reason != nullptr) *reason = files::ErrnoText(EFBIG);
+    return false;
+  }
   std::string content;
-  content.reserve(captionText.size() + localText.size() + utcText.size() + 6);
+  content.reserve(static_cast<std::size_t>(size));
   for (std::string_view line : {captionText, localText, utcText}) {
     content.append(line);
     content.append("\r\n");

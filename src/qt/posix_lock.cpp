@@ -8,11 +8,22 @@
 #include <cerrno>
 #include <cstring>
 
+#include "signal_watch.h"
+
 namespace {
 
 char heldPath[4096];
 
 std::string Reason() { return std::strerror(errno); }
+
+// What may stand at the lock's name: nothing, or a regular file of this
+// user with no other name. Anything else is not ours to empty.
+const char* Refusal(const struct stat& st) {
+  if (!S_ISREG(st.st_mode)) return "it is not a regular file; left as it is";
+  if (st.st_uid != ::geteuid()) return "it belongs to another user; left as it is";
+  if (st.st_nlink > 1) return "it has other names (hard links); left as it is";
+  return nullptr;
+}
 
 }  // namespace
 
@@ -26,10 +37,25 @@ PosixLock::~PosixLock() {
 const char* PosixLock::HeldPath() { return heldPath[0] ? heldPath : nullptr; }
 
 plat::LockResult PosixLock::Acquire(const std::string& path, std::string& error) {
+  // A stop signal now would find a file made but not yet known as ours.
+  const StopSignalsHeld held;
   for (;;) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // Not through a link, and not waiting on a FIFO or a device.
+    const int fd =
+        ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
     if (fd < 0) {
+      error = errno == ELOOP ? "it is a symbolic link; left as it is" : Reason();
+      return plat::LockResult::Failed;
+    }
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0) {
       error = Reason();
+      ::close(fd);
+      return plat::LockResult::Failed;
+    }
+    if (const char* refusal = Refusal(opened)) {
+      error = refusal;
+      ::close(fd);
       return plat::LockResult::Failed;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -42,10 +68,10 @@ plat::LockResult PosixLock::Acquire(const std::string& path, std::string& error)
     }
     // A copy that was just ending may have removed the file between our open
     // and our lock; then we hold a name nobody sees, so start over.
-    struct stat held {}, named {};
-    if (::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 &&
-        held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
-      if (::ftruncate(fd, 0) != 0) {
+    struct stat named {};
+    if (::lstat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
+        opened.st_ino == named.st_ino) {
+      if (opened.st_size != 0 && ::ftruncate(fd, 0) != 0) {
         error = Reason();
         ::close(fd);
         return plat::LockResult::Failed;
@@ -61,6 +87,7 @@ plat::LockResult PosixLock::Acquire(const std::string& path, std::string& error)
 
 bool PosixLock::Release(std::string& error) {
   if (fd_ < 0) return true;
+  const StopSignalsHeld held;
   // Remove the name while still holding the lock, so a newcomer that opened
   // it meanwhile sees it is gone and tries again.
   const bool removed = ::unlink(path_.c_str()) == 0;

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QTimer>
 #include <QValidator>
 #include <algorithm>
 #include <limits>
@@ -227,8 +228,17 @@ std::string QtDialog::EditText(std::string_view name) const {
 }
 
 void QtDialog::ShowError(std::string_view text) {
-  QMessageBox::warning(window_.get(), window_->windowTitle(),
-                       QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())));
+  const QString message = QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+  const auto show = [this, message] {
+    QMessageBox::warning(window_.get(), window_->windowTitle(), message);
+  };
+  // Before the dialog is shown, the message waits for the message loop,
+  // which shows the dialog first, so that it comes up over the dialog.
+  if (window_->isVisible()) {
+    show();
+  } else {
+    QTimer::singleShot(0, window_.get(), show);
+  }
 }
 
 void QtDialog::Close() { window_->close(); }

@@ -1,25 +1,50 @@
 #include "signal_watch.h"
 
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <csignal>
+#include <QSocketNotifier>
+
+#include "posix_lock.h"
 
 namespace {
 
 int pipeEnds[2] = {-1, -1};
+volatile sig_atomic_t watched = 0;
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
-// Only async-signal-safe work here: one byte into the pipe.
+sigset_t StopSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int s : kSignals) sigaddset(&set, s);
+  return set;
+}
+
+// Only async-signal-safe work here: one byte into the pipe, or the lock's
+// name removed and the end.
 void OnSignal(int) {
-  const char byte = 1;
-  [[maybe_unused]] const auto written = ::write(pipeEnds[1], &byte, 1);
+  if (watched) {
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(pipeEnds[1], &byte, 1);
+    return;
+  }
+  if (const char* path = PosixLock::HeldPath()) ::unlink(path);
+  ::_exit(0);
 }
 
 }  // namespace
 
+void EndOnStopSignals() {
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  action.sa_mask = StopSignals();
+  action.sa_flags = SA_RESTART;
+  for (int s : kSignals) ::sigaction(s, &action, nullptr);
+}
+
 SignalWatch::SignalWatch(std::function<void()> onStop) : onStop_(std::move(onStop)) {
-  if (pipeEnds[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pipeEnds) != 0) {
+  if (pipeEnds[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, pipeEnds) != 0) {
     return;
   }
   notifier_ = std::make_unique<QSocketNotifier>(pipeEnds[0], QSocketNotifier::Read);
@@ -28,16 +53,14 @@ SignalWatch::SignalWatch(std::function<void()> onStop) : onStop_(std::move(onSto
     [[maybe_unused]] const auto got = ::read(pipeEnds[0], &byte, 1);
     if (onStop_) onStop_();
   });
-  struct sigaction action {};
-  action.sa_handler = OnSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  for (int s : kSignals) ::sigaction(s, &action, nullptr);
+  watched = 1;
 }
 
-SignalWatch::~SignalWatch() {
-  struct sigaction action {};
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  for (int s : kSignals) ::sigaction(s, &action, nullptr);
+SignalWatch::~SignalWatch() { watched = 0; }
+
+StopSignalsHeld::StopSignalsHeld() {
+  const sigset_t set = StopSignals();
+  ::sigprocmask(SIG_BLOCK, &set, &before_);
 }
+
+StopSignalsHeld::~StopSignalsHeld() { ::sigprocmask(SIG_SETMASK, &before_, nullptr); }

@@ -1,12 +1,20 @@
-// Ends the message loop the normal way when the process is asked to stop
-// (SIGTERM from idle daemons and XScreenSaver, SIGINT and SIGHUP from a
-// terminal), so the lock file is removed and the exit code is 0.
+// SIGTERM (idle daemons, XScreenSaver), SIGINT and SIGHUP (a terminal) end
+// the process the normal way: the lock file is removed and the exit code is
+// 0, at whatever point of the start the signal comes.
 #pragma once
 
-#include <QSocketNotifier>
+#include <signal.h>
+
 #include <functional>
 #include <memory>
 
+class QSocketNotifier;
+
+// From the first line of main on: until a SignalWatch exists, a signal
+// ends the process at once, removing the lock this process holds.
+void EndOnStopSignals();
+
+// While it exists, a signal ends the message loop instead, through onStop.
 class SignalWatch {
  public:
   explicit SignalWatch(std::function<void()> onStop);
@@ -15,4 +23,17 @@ class SignalWatch {
  private:
   std::function<void()> onStop_;
   std::unique_ptr<QSocketNotifier> notifier_;
+};
+
+// Holds the signals back while it exists, for the moments in which the
+// lock file is made or removed and its name is not yet or no longer known.
+class StopSignalsHeld {
+ public:
+  StopSignalsHeld();
+  ~StopSignalsHeld();
+  StopSignalsHeld(const StopSignalsHeld&) = delete;
+  StopSignalsHeld& operator=(const StopSignalsHeld&) = delete;
+
+ private:
+  sigset_t before_;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <utility>
 
 #include "win_text.h"
 
@@ -305,6 +306,7 @@ void WinDialog::Show() {
   if (HWND first = GetNextDlgTabItem(hwnd_, nullptr, FALSE)) {
     SendMessageW(hwnd_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(first), TRUE);
   }
+  for (const std::string& text : std::exchange(waiting_, {})) ShowError(text);
 }
 
 void WinDialog::SetEditText(std::string_view name, std::string_view text) {
@@ -324,6 +326,10 @@ std::string WinDialog::EditText(std::string_view name) const {
 }
 
 void WinDialog::ShowError(std::string_view text) {
+  if (hwnd_ && !IsWindowVisible(hwnd_)) {
+    waiting_.emplace_back(text);
+    return;
+  }
   const std::wstring message = win::Widen(text);
   const std::wstring title = win::FromCp1252(spec_.title);
   MessageBoxW(hwnd_, message.c_str(), title.c_str(), MB_OK | MB_ICONERROR);

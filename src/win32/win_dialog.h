@@ -21,7 +21,8 @@ class WinDialog : public plat::Dialog {
 
   void SetEditText(std::string_view name, std::string_view text) override;
   std::string EditText(std::string_view name) const override;
-  // The text in UTF-8 (file names, the system's reasons).
+  // The text in UTF-8 (file names, the system's reasons). Before Show(),
+  // it waits to come up over the dialog once it is shown.
   void ShowError(std::string_view text) override;
   void Close() override;
 
@@ -48,4 +49,5 @@ class WinDialog : public plat::Dialog {
   HFONT font_ = nullptr;
   HFONT boldFont_ = nullptr;
   bool closing_ = false;
+  std::vector<std::string> waiting_;  // messages for when the dialog shows
 };

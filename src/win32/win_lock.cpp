@@ -9,6 +9,29 @@ bool IsFolder(const std::wstring& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+// What stands at the name, looked at without following a link: null when
+// it is nothing, a folder (which the open refuses with the system's reason)
+// or a plain file with no other name; otherwise why it is left as it is.
+// Opening it for its attributes only conflicts with no running copy.
+const char* Refusal(const std::wstring& path) {
+  const HANDLE handle = CreateFileW(
+      path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return nullptr;
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool known = GetFileInformationByHandle(handle, &info) != 0;
+  const DWORD type = GetFileType(handle);
+  CloseHandle(handle);
+  if (!known) return nullptr;
+  if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    return "it is a symbolic link or junction; left as it is";
+  }
+  if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return nullptr;
+  if (type != FILE_TYPE_DISK) return "it is not a plain file; left as it is";
+  if (info.nNumberOfLinks > 1) return "it has other names (hard links); left as it is";
+  return nullptr;
+}
+
 }  // namespace
 
 WinLock::~WinLock() {
@@ -17,10 +40,16 @@ WinLock::~WinLock() {
 
 plat::LockResult WinLock::Acquire(const std::string& path, std::string& error) {
   const std::wstring name = win::Widen(path);
+  // The open below empties the file and removes it at the end: it must be
+  // ours. Opened as itself, a link that comes in between is never followed.
+  if (const char* refusal = Refusal(name)) {
+    error = refusal;
+    return plat::LockResult::Failed;
+  }
   for (int attempt = 0;; ++attempt) {
-    const HANDLE handle =
-        CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
-                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    const HANDLE handle = CreateFileW(
+        name.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, CREATE_ALWAYS,
+        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle != INVALID_HANDLE_VALUE) {
       handle_ = handle;
       return plat::LockResult::Acquired;

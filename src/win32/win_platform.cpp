@@ -79,17 +79,34 @@ void WinPlatform::Run() {
   dialog_ = nullptr;
 }
 
-void WinPlatform::ReportError(std::string_view message) {
+namespace {
+
+// True when the line went to a standard error that someone reads.
+bool ToStandardError(std::string_view message) {
   const std::string line = "clocksaver: " + std::string(message) + "\n";
   HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
-  if (err != nullptr && err != INVALID_HANDLE_VALUE && GetFileType(err) != FILE_TYPE_UNKNOWN) {
-    DWORD written = 0;
-    if (GetFileType(err) == FILE_TYPE_CHAR) {
-      const std::wstring wide = win::Widen(line);
-      if (WriteConsoleW(err, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr)) return;
-    }
-    if (WriteFile(err, line.data(), static_cast<DWORD>(line.size()), &written, nullptr)) return;
+  if (err == nullptr || err == INVALID_HANDLE_VALUE || GetFileType(err) == FILE_TYPE_UNKNOWN) {
+    return false;
   }
+  DWORD written = 0;
+  if (GetFileType(err) == FILE_TYPE_CHAR) {
+    const std::wstring wide = win::Widen(line);
+    if (WriteConsoleW(err, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr)) return true;
+  }
+  return WriteFile(err, line.data(), static_cast<DWORD>(line.size()), &written, nullptr) != 0;
+}
+
+}  // namespace
+
+void WinPlatform::ReportError(std::string_view message) {
+  if (ToStandardError(message)) return;
   const std::wstring text = win::Widen(std::string(message));
   MessageBoxW(nullptr, text.c_str(), L"clocksaver", MB_OK | MB_ICONERROR | MB_TOPMOST);
+}
+
+// A box would stand between the user and the clocks; the debugger's channel
+// is what a program without a console has instead.
+void WinPlatform::ReportNotice(std::string_view message) {
+  if (ToStandardError(message)) return;
+  OutputDebugStringW(win::Widen("clocksaver: " + std::string(message) + "\n").c_str());
 }

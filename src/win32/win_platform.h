@@ -33,6 +33,7 @@ class WinPlatform : public plat::Platform {
   // On standard error when there is one (started from a console or with
   // its output redirected), otherwise in a message box.
   void ReportError(std::string_view message) override;
+  void ReportNotice(std::string_view message) override;
 
   WinDisplayWindow* display() const { return display_; }
   WinDialog* dialog() const { return dialog_; }

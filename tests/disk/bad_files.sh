@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Bad settings files: a directory, a link to nowhere, unreadable, 100 MB of
-# lines, binary bytes. The display (snapshot and real window) and the dialog
-# still open; nothing is written unless OK is pressed.
+# Bad settings files: a directory, a link to nowhere, a FIFO, unreadable,
+# 100 MB of lines, binary bytes. The display (snapshot and real window) and
+# the dialog still open and end by a key or by SIGTERM; nothing is written
+# unless OK is pressed. "huge": files far over 1 MiB, with the peak memory.
 #   bad_files.sh path/to/clocksaver path/to/clocksaver-snapshot [huge]   (77: skipped)
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -30,10 +31,17 @@ fingerprint() {
   [ -f "$ini" ] && [ -r "$ini" ] && sha256sum <"$ini"
 }
 
-# The dialog's and the display's windows, for the copy with this pid.
-run_and_escape() {  # run_and_escape <case> <mode> [as-user-prefix...]
-  local name=$1 mode=$2 pid win rc
-  shift 2
+peak_kb() { sed -n "s/^VmHWM:[[:space:]]*\([0-9]*\) kB/\1/p" "/proc/$1/status" 2>/dev/null; }
+
+# Starts a copy and waits for its window; then, if asked, for a second one
+# (a message over the dialog), which a key takes away. Ends the copy by
+# Escape or SIGTERM; it must end with 0 and take its lock file with it.
+# PEAK_KB is the copy's peak memory just before the end.
+run_and_end() {  # run_and_end <case> <mode> <escape|term> [message] [-- as-user-prefix...]
+  local name=$1 mode=$2 how=$3 message= pid win rc
+  shift 3
+  [ "${1:-}" = message ] && { message=1; shift; }
+  [ "${1:-}" = -- ] && shift
   "$@" "$exe" "$mode" 2>"$work/stderr" &
   pid=$!
   if ! win=$(wait_window "$pid" 10); then
@@ -42,14 +50,40 @@ run_and_escape() {  # run_and_escape <case> <mode> [as-user-prefix...]
     wait "$pid" 2>/dev/null
     return 1
   fi
-  xdotool windowfocus --sync "$win" key Escape 2>/dev/null
+  if [ -n "$message" ]; then
+    local n=0
+    for _ in $(seq 100); do
+      n=$(windows_of "$pid" | wc -l)
+      [ "$n" -ge 2 ] && break
+      sleep 0.05
+    done
+    if [ "$n" -ge 2 ]; then
+      xdotool key --clearmodifiers Return 2>/dev/null
+      sleep 0.3
+      [ "$(windows_of "$pid" | wc -l)" -eq 1 ] || fail "$name: the message did not go on Return"
+    else
+      fail "$name: $mode shows no message over its window"
+    fi
+  fi
+  PEAK_KB=$(peak_kb "$pid")
+  if [ "$how" = term ]; then
+    kill -TERM "$pid"
+  else
+    xdotool windowfocus --sync "$win" key Escape 2>/dev/null
+  fi
   for _ in $(seq 100); do running "$pid" || break; sleep 0.05; done
-  running "$pid" && { fail "$name: $mode did not end on Escape"; kill -KILL "$pid"; }
+  running "$pid" && { fail "$name: $mode did not end on $how"; kill -KILL "$pid"; }
   wait "$pid"
   rc=$?
-  [ "$rc" -eq 0 ] || fail "$name: $mode ended with $rc"
-  [ ! -e "$lock" ] || fail "$name: $mode left the lock file"
+  [ "$rc" -eq 0 ] || fail "$name: $mode ended by $how with $rc"
+  [ ! -e "$lock" ] || fail "$name: $mode left the lock file after $how"
   return 0
+}
+
+run_and_escape() {  # run_and_escape <case> <mode> [as-user-prefix...]
+  local name=$1 mode=$2
+  shift 2
+  run_and_end "$name" "$mode" escape -- "$@"
 }
 
 # Opens the dialog, presses Enter (OK). Prints "saved" when the dialog
@@ -88,14 +122,15 @@ check_case() {  # check_case <name> <same-picture-as: none|FILE|-> [as-user-pref
   local name=$1 like=$2 before after
   shift 2
   before=$(fingerprint)
-  if ! "$snap" --settings "$ini" "$work/shot.png" 2>"$work/snap.err"; then
+  if ! timeout 30 "$snap" --settings "$ini" "$work/shot.png" 2>"$work/snap.err"; then
     fail "$name: the snapshot did not render ($(head -c 300 "$work/snap.err"))"
   elif [ "$like" != - ]; then
     if [ "$like" = none ]; then reference_png "$work/want.png"; else reference_png "$work/want.png" "$like"; fi
     cmp -s "$work/shot.png" "$work/want.png" || fail "$name: the picture differs from the expected one"
   fi
   run_and_escape "$name" /S "$@"
-  run_and_escape "$name" /C "$@"
+  # A file that is not read at all says so over the dialog.
+  run_and_end "$name" /C escape ${dialog_message:+message} -- "$@"
   after=$(fingerprint)
   [ "$before" = "$after" ] || fail "$name: the settings file changed without OK: $before -> $after"
   echo "$name: snapshot, display and dialog open; untouched without OK"
@@ -103,15 +138,54 @@ check_case() {  # check_case <name> <same-picture-as: none|FILE|-> [as-user-pref
 
 start_xvfb 1024x768 || { echo "SKIP: Xvfb cannot start here"; exit 77; }
 
-# "huge": one line of 100 MB, which is all caption. The display draws only
-# the end that can show. The dialog's edit field lays out all of it and is
-# not tried here.
+# "huge": files far over 1 MiB, which are not read: one line of 100 MB,
+# which would all be caption, and 1 GB (sparse, one line of zero bytes when
+# read). The display and the dialog open in time with the defaults, say so
+# in one line on stderr (the dialog also in a message over it), need no
+# more memory than with no file at all, end by a key or SIGTERM, and leave
+# the file as it was. A file of exactly 1 MiB is read, and OK writes it
+# back byte for byte.
 if [ "${3:-}" = huge ]; then
-  head -c 100000000 /dev/zero | tr '\0' 'x' >"$ini"
-  timeout 30 "$snap" --settings "$ini" "$work/shot.png" || fail "huge caption: no snapshot within 30 s"
-  run_and_escape huge-caption /S
-  [ "$failures" -eq 0 ] || { echo "huge caption: $failures failures"; exit 1; }
-  echo "huge caption: the display opens and ends"
+  run_and_end no-file /S escape
+  base_s=$PEAK_KB
+  run_and_end no-file /C escape
+  base_c=$PEAK_KB
+  echo "no file: peak memory /S ${base_s} kB, /C ${base_c} kB"
+  # told <case> <mode>: the one line on stderr, and memory as with no file.
+  told() {
+    local base=$base_s
+    [ "$2" = /C ] && base=$base_c
+    [ "$(wc -l <"$work/stderr")" -eq 1 ] && grep -q "^clocksaver: settings file $ini is larger than 1 MiB: not read" "$work/stderr" ||
+      fail "$1: $2 did not say in one line that the file is not read: $(head -c 300 "$work/stderr")"
+    [ -n "$PEAK_KB" ] && [ "$PEAK_KB" -le $((base + 16384)) ] ||
+      fail "$1: $2 peak memory ${PEAK_KB:-?} kB, with no file ${base} kB"
+    echo "$1: $2 peak memory ${PEAK_KB:-?} kB"
+  }
+  reference_png "$work/want.png"
+  for size in 100MB 1GB; do
+    if [ "$size" = 100MB ]; then
+      head -c 100000000 /dev/zero | tr '\0' 'x' >"$ini"
+    else
+      rm -f "$ini"
+      truncate -s 1G "$ini"
+    fi
+    before=$(fingerprint)
+    timeout 30 "$snap" --settings "$ini" "$work/shot.png" 2>/dev/null || fail "$size: no snapshot within 30 s"
+    cmp -s "$work/shot.png" "$work/want.png" || fail "$size: the picture is not the default one"
+    for how in escape term; do
+      run_and_end "$size" /S "$how" && told "$size" /S
+      run_and_end "$size" /C "$how" message && told "$size" /C
+    done
+    [ "$before" = "$(fingerprint)" ] || fail "$size: the file changed without OK"
+  done
+
+  { head -c $((1048576 - 9)) /dev/zero | tr '\0' 'Q'; printf '\r\n0\r\n-1\r\n'; } >"$ini"
+  cp "$ini" "$work/mib"
+  [ "$(press_ok 1MiB)" = saved ] || fail "1 MiB: OK did not save"
+  cmp -s "$ini" "$work/mib" || fail "1 MiB: OK did not write the file back byte for byte"
+
+  [ "$failures" -eq 0 ] || { echo "huge files: $failures failures"; exit 1; }
+  echo "huge files: not read, said so, memory as with no file; 1 MiB read and written back whole"
   exit 0
 fi
 
@@ -121,6 +195,16 @@ check_case directory none
 [ "$(press_ok directory)" = refused ] || fail "directory: OK did not report the failed save"
 [ -d "$ini" ] && [ -z "$(ls -A "$ini")" ] || fail "directory: the folder was changed"
 rmdir "$ini"
+
+# A FIFO that nobody writes to: nothing may wait for it. Read as missing;
+# both modes also end on SIGTERM; OK is refused and the FIFO stays.
+mkfifo "$ini"
+check_case fifo none
+run_and_end fifo /S term
+run_and_end fifo /C term
+[ "$(press_ok fifo)" = refused ] || fail "fifo: OK did not report the failed save"
+[ -p "$ini" ] || fail "fifo: the FIFO was replaced"
+rm -f "$ini"
 
 # A link to nowhere: read as missing.
 ln -s "$work/nowhere/clocksaver.ini" "$ini"
@@ -146,10 +230,16 @@ fi
 chmod 755 "$work"
 rm -f "$ini"
 
-# 100 MB of lines: only the first three count.
+# 100 MB of lines: far over 1 MiB, so not read at all, though the first
+# three lines would do.
 { printf 'Big\r\n3\r\n-4\r\n'; yes 'a line that is never read' | head -c 100000000; } >"$ini"
+dialog_message=1 check_case 100MB none
+rm -f "$ini"
+
+# Of a file of up to 1 MiB only the first three lines count.
+{ printf 'Big\r\n3\r\n-4\r\n'; yes 'a line that is never read' | head -c $((1048576 - 13)); } >"$ini"
 printf 'Big\r\n3\r\n-4\r\n' >"$work/small.ini"
-check_case 100MB "$work/small.ini"
+check_case 1MiB-of-lines "$work/small.ini"
 rm -f "$ini"
 
 # Binary bytes, NULs and lone CRs included.

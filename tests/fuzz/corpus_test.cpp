@@ -37,14 +37,18 @@ TEST(SettingsCorpus, EveryCorpusFileLoadsLikeTheReference) {
   EXPECT_GE(files, 10);
 }
 
-// Too big to keep in the corpus: a line of a megabyte in each position.
+// Too big to keep in the corpus: a line of a megabyte in each position, in
+// files just over 1 MiB and, one line shorter by their excess, at 1 MiB.
 TEST(SettingsCorpus, MegabyteLines) {
-  const std::string big(1 << 20, 'x');
-  const std::string digits(1 << 20, '7');
-  for (const std::string& text : {big + "\r\n1\r\n2\r\n", "A\r\n" + digits + "\r\n-3\r\n",
-                                  "A\r\n4\r\n" + std::string(1 << 20, ' ') + "5",
-                                  std::string(1 << 20, '\r') + "\n\r\r\n\n"}) {
-    const std::vector<std::uint8_t> bytes(text.begin(), text.end());
-    Check(bytes, "megabyte line of " + std::to_string(text.size()) + " bytes");
+  for (const std::size_t cut : {std::size_t{0}, std::size_t{9}}) {
+    const std::size_t n = (1 << 20) - cut;
+    const std::string big(n, 'x');
+    const std::string digits(n, '7');
+    for (const std::string& text : {big + "\r\n1\r\n2\r\n", "A\r\n" + digits + "\r\n-3\r\n",
+                                    "A\r\n4\r\n" + std::string(n, ' ') + "5",
+                                    std::string(n, '\r') + "\n\r\r\n\n"}) {
+      const std::vector<std::uint8_t> bytes(text.begin(), text.end());
+      Check(bytes, "megabyte line in a file of " + std::to_string(text.size()) + " bytes");
+    }
   }
 }

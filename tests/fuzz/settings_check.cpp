@@ -51,6 +51,8 @@ std::optional<std::int32_t> ParseOffset(std::string_view t) {
 }
 
 Expected Reference(std::string_view bytes) {
+  // A file over 1 MiB is not read at all.
+  if (bytes.size() > 1024 * 1024) return {kCaptionBefore, kLocalBefore, kUtcBefore};
   // Up to three lines; LF ends a line, a CR right before it is no text.
   std::vector<std::string> lines;
   std::size_t pos = 0;

@@ -158,6 +158,25 @@ start /S
 rc=$(wait_end "$saver" 100)
 [ "$rc" = 1 ] && grep -q "clocksaver.in1" "$work/out" && pass "a folder at the lock's name: exit 1, $(head -1 "$work/out")" || fail "lock folder: exit $rc"
 rmdir "$lock"
+# A second name of a file with content, at the lock's name: every start ends
+# with 1 and one line, and the file keeps its content and its names. (Wine
+# shows a unix symbolic link as the plain file it points to, and makes none
+# itself, so links are tried with a hard link here.)
+printf 'precious data' >"$work/victim.txt"
+ln "$work/victim.txt" "$lock"
+for args in /S /C ""; do
+  # shellcheck disable=SC2086
+  start $args
+  rc=$(wait_end "$saver" 100)
+  if [ "$rc" = 1 ] && [ "$(wc -l <"$work/out")" -eq 1 ] && grep -q "clocksaver.in1" "$work/out" &&
+    [ "$(cat "$work/victim.txt")" = "precious data" ] && [ "$(stat -c %h "$lock")" = 2 ]; then
+    pass "a hard link at the lock's name, '$args': exit 1, untouched, $(head -1 "$work/out")"
+  else
+    fail "hard link at the lock's name, '$args': exit $rc, $(head -c 200 "$work/out"), victim: $(cat "$work/victim.txt")"
+    [ "$rc" = timeout ] && { xdotool key Escape; wait_end "$saver" 50 >/dev/null; }
+  fi
+done
+rm -f "$lock" "$work/victim.txt"
 
 # --- the settings dialog ------------------------------------------------------
 rm -f "$ini"
@@ -190,6 +209,49 @@ for key in Escape "alt+F4"; do
     [ "$rc" = 0 ] && [ "$(hex <"$ini")" = "$before" ] && pass "$key writes nothing" || fail "$key: exit $rc"
   fi
 done
+
+# A FIFO as settings file: both modes open, and OK does not replace it.
+saved=$work/saved.ini
+mv "$ini" "$saved"
+mkfifo "$ini"
+start /S
+if wait_window Hauptwin; then
+  xdotool key space
+  [ "$(wait_end "$saver" 50)" = 0 ] && pass "a FIFO as settings file: /S opens and ends with 0" || fail "FIFO: /S did not end"
+else
+  fail "a FIFO as settings file: /S shows no display"
+fi
+start /C
+if wait_window Bildschirmschoner-Einstellungen; then
+  xdotool key Return
+  sleep 1
+  [ "$(wait_end "$saver" 1)" = timeout ] && [ -p "$ini" ] && pass "a FIFO as settings file: OK is refused, the FIFO stays" ||
+    fail "FIFO: OK was not refused"
+  xdotool key Return; sleep 0.3; xdotool key Escape
+  [ "$(wait_end "$saver" 50)" = 0 ] || fail "FIFO: /C did not end"
+else
+  fail "a FIFO as settings file: /C shows no dialog"
+fi
+rm -f "$ini"
+
+# A settings file over 1 MiB: not read, said so on stderr and over the dialog,
+# and left as it is.
+truncate -s 1G "$ini"
+start /C
+if wait_window Bildschirmschoner-Einstellungen; then
+  sleep 1
+  n=$(xdotool search --onlyvisible --name "^Bildschirmschoner-Einstellungen\$" 2>/dev/null | wc -l)
+  [ "$n" -ge 2 ] && pass "a 1 GB settings file: a message over the dialog" || fail "1 GB: no message over the dialog ($n windows)"
+  xdotool key Return; sleep 0.3; xdotool key Escape
+  rc=$(wait_end "$saver" 50)
+  [ "$rc" = 0 ] && [ "$(wc -l <"$work/out")" -eq 1 ] && grep -q "larger than 1 MiB" "$work/out" &&
+    [ "$(stat -c %s "$ini")" = 1073741824 ] && pass "1 GB: one line on stderr, exit 0, the file untouched" ||
+    fail "1 GB: exit $rc, $(head -c 300 "$work/out")"
+else
+  fail "a 1 GB settings file: /C shows no dialog"
+fi
+rm -f "$ini"
+mv "$saved" "$ini"
 
 # The display uses the saved caption and offsets.
 start /S

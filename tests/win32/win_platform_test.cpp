@@ -164,6 +164,45 @@ TEST(Lock, AFolderOfThatNameOrAMissingFolderFailsWithTheSystemsReason) {
   EXPECT_TRUE(lock.Release(error));  // nothing held, nothing to do
 }
 
+// Something else at the lock's name is refused and left as it was: the open
+// that empties the lock and removes it at the end must never reach a link's
+// target, nor remove the link.
+enum class Stranger { SymbolicLink, HardLink };
+
+class LockStrangerTest : public ::testing::TestWithParam<Stranger> {};
+
+TEST_P(LockStrangerTest, IsRefusedAndLeftAsItIsWithItsTarget) {
+  TempFolder folder;
+  const fs::path target = folder.path() / L"victim.txt";
+  std::ofstream(target, std::ios::binary) << "precious data";
+  const fs::path name = folder.path() / L"clocksaver.in1";
+  const bool made =
+      GetParam() == Stranger::SymbolicLink
+          ? CreateSymbolicLinkW(name.c_str(), target.c_str(),
+                                SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) != 0
+          : CreateHardLinkW(name.c_str(), target.c_str(), nullptr) != 0;
+  if (!made) GTEST_SKIP() << "cannot make the link here: " << win::SystemMessage(GetLastError());
+  const DWORD attributes = GetFileAttributesW(name.c_str());
+  // Wine 8 reports success and makes no link at all.
+  if (attributes == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "the system made no link";
+
+  WinLock lock;
+  std::string error;
+  EXPECT_EQ(lock.Acquire(folder.Utf8(L"clocksaver.in1"), error), plat::LockResult::Failed);
+  EXPECT_NE(error.find(GetParam() == Stranger::SymbolicLink ? "symbolic link" : "other names"),
+            std::string::npos)
+      << error;
+  EXPECT_TRUE(lock.Release(error));
+  EXPECT_EQ(ReadBytes(target), "precious data");
+  EXPECT_EQ(GetFileAttributesW(name.c_str()), attributes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, LockStrangerTest,
+                         ::testing::Values(Stranger::SymbolicLink, Stranger::HardLink),
+                         [](const auto& info) {
+                           return info.param == Stranger::SymbolicLink ? "SymbolicLink" : "HardLink";
+                         });
+
 // --- settings beside an executable whose path is not ASCII ---------------------
 
 TEST(Settings, FileNamesWithCharactersBeyondAsciiAreFound) {

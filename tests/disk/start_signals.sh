@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# A stop signal while the program is still starting ends it the normal way:
+# exit 0, no lock file left. The start is held where it is slowest and where
+# the lock is already taken but no toolkit runs yet: at an X server that
+# takes the connection and never answers.
+#   start_signals.sh path/to/clocksaver      (77: skipped)
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../lib/xvfb.sh"
+bin=$(realpath "$1")
+command -v python3 >/dev/null || { echo "SKIP: python3 is not installed"; exit 77; }
+
+work=$(mktemp -d)
+server=
+trap '[ -n "$server" ] && kill "$server" 2>/dev/null; rm -rf "$work"' EXIT
+cp "$bin" "$work/clocksaver"
+lock=$work/clocksaver.in1
+
+# The silent server: the first free display number from 50 on, over TCP.
+python3 - >"$work/display" <<'PY' &
+import socket
+for n in range(50, 100):
+    s = socket.socket()
+    try:
+        s.bind(("127.0.0.1", 6000 + n))
+    except OSError:
+        s.close()
+        continue
+    s.listen(16)
+    print(n, flush=True)
+    held = []
+    while True:
+        held.append(s.accept()[0])
+PY
+server=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+[ -s "$work/display" ] || { echo "SKIP: no free port for a silent X server"; exit 77; }
+display=127.0.0.1:$(cat "$work/display")
+
+for mode in /S /C; do
+  for signal in TERM INT HUP; do
+    name="$mode, SIG$signal while starting"
+    DISPLAY=$display "$work/clocksaver" "$mode" 2>"$work/stderr" &
+    pid=$!
+    for _ in $(seq 100); do [ -e "$lock" ] && break; sleep 0.05; done
+    sleep 0.3  # well inside the connection to the display
+    check "$name: still starting, the lock taken" eval 'running "$pid" && [ -e "$lock" ]'
+    kill -s "$signal" "$pid"
+    code=timeout
+    if wait_gone "$pid" 5; then wait "$pid"; code=$?; else kill -KILL "$pid"; wait "$pid" 2>/dev/null; fi
+    check "$name: ends with 0" is "$code" 0
+    check "$name: no lock file left" test ! -e "$lock"
+    check "$name: nothing on stderr" test ! -s "$work/stderr"
+    rm -f "$lock"
+  done
+done
+
+echo "signals while starting: $failures failed"
+[ "$failures" -eq 0 ]
