@@ -51,13 +51,7 @@ run_and_end() {  # run_and_end <case> <mode> <escape|term> [message] [-- as-user
     return 1
   fi
   if [ -n "$message" ]; then
-    local n=0
-    for _ in $(seq 100); do
-      n=$(windows_of "$pid" | wc -l)
-      [ "$n" -ge 2 ] && break
-      sleep 0.05
-    done
-    if [ "$n" -ge 2 ]; then
+    if wait_windows "$pid" 2; then
       xdotool key --clearmodifiers Return 2>/dev/null
       sleep 0.3
       [ "$(windows_of "$pid" | wc -l)" -eq 1 ] || fail "$name: the message did not go on Return"

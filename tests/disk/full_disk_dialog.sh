@@ -36,14 +36,7 @@ pid=$!
 win=$(wait_window "$pid" 10) || { echo "FAIL: /C shows no window on the full filesystem"; kill -KILL "$pid"; exit 1; }
 xdotool windowfocus --sync "$win" type --delay 20 "New caption"
 xdotool key Return
-boxes=0
-for _ in $(seq 100); do
-  boxes=$(windows_of "$pid" | wc -l)
-  [ "$boxes" -ge 2 ] && break
-  running "$pid" || break
-  sleep 0.05
-done
-if running "$pid" && [ "$boxes" -ge 2 ]; then
+if wait_windows "$pid" 2; then
   echo "full disk: OK brought up the message box and the dialog stays open"
 else
   fail "OK on a full filesystem did not show the message box (dialog running: $(running "$pid" && echo yes || echo no))"

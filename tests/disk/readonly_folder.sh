@@ -167,7 +167,7 @@ if [ "$(id -u)" -ne 0 ] || [ "${#as[@]}" -gt 0 ]; then
   mkdir -m 555 "$work/rohome"
   [ "${#as[@]}" -gt 0 ] && chown "$u:" "$work/rorun" "$work/uhome"
   read_only_case() {  # read_only_case <case> <lock> <saves: yes|no> env...
-    local name=$1 lock=$2 saves=$3 pid win rc boxes before=$failures
+    local name=$1 lock=$2 saves=$3 pid win rc before=$failures
     shift 3
     "${as[@]}" "${with_env[@]}" "$@" "$exe" /S 2>"$work/err" &
     pid=$!
@@ -188,14 +188,7 @@ if [ "$(id -u)" -ne 0 ] || [ "${#as[@]}" -gt 0 ]; then
     pid=$!
     if win=$(wait_window "$pid" 10); then
       xdotool windowfocus --sync "$win" key Return
-      boxes=0
-      for _ in $(seq 100); do
-        boxes=$(windows_of "$pid" | wc -l)
-        [ "$boxes" -ge 2 ] && break
-        running "$pid" || break
-        sleep 0.05
-      done
-      [ "$boxes" -ge 2 ] || fail "$name: OK shows no message"
+      wait_windows "$pid" 2 || fail "$name: OK shows no message"
       xdotool key Escape
       sleep 0.3
       win=$(windows_of "$pid" | head -1)

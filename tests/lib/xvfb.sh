@@ -6,6 +6,8 @@
 #   wait_gone PID [S]        waits up to S seconds (5) for PID to end; false if not
 #   windows_of PID           its visible windows, one id a line
 #   wait_window PID [S]      waits up to S seconds (5) for a window of PID
+#   wait_windows PID N [S]   waits up to S seconds (5) while PID runs until it
+#                            shows N windows (a message over a dialog)
 #   wait_for_window NAME [S] waits up to S seconds (10) for a window so named
 #   pixel X Y FILE           the pixel of a screenshot as "r,g,b"
 #   check "what" COMMAND...  runs a check, prints ok/FAIL, counts $failures
@@ -64,6 +66,16 @@ wait_window() {
   for _ in $(seq "$tries"); do
     w=$(windows_of "$pid" | head -1)
     [ -n "$w" ] && { echo "$w"; return 0; }
+    running "$pid" || return 1
+    sleep 0.05
+  done
+  return 1
+}
+
+wait_windows() {
+  local pid=$1 count=$2 tries=$(( ${3:-5} * 20 ))
+  for _ in $(seq "$tries"); do
+    [ "$(windows_of "$pid" | wc -l)" -ge "$count" ] && return 0
     running "$pid" || return 1
     sleep 0.05
   done
