@@ -1,8 +1,9 @@
 // For scale in bench/display_cpu.sh: the least an X11 client can do for the
 // display's visible work. Plain Xlib and MIT-SHM, no toolkit: the picture is
 // scaled to the screen once; a 300 ms timer wakes the program, and once a
-// second the dial areas are restored from the clean copy, the new hands are
-// drawn in screen pixels and only those two areas are sent. Any key ends it.
+// second the boxes around the old hands are restored from the clean copy,
+// the new hands are drawn in screen pixels, and only the boxes around the
+// old and the new hands are sent. Any key ends it.
 #include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -53,8 +54,13 @@ struct Frame {
   int width, height;
 };
 
-// A line of the given width in screen pixels: a filled square brush along it.
-void Line(Frame& f, double x0, double y0, double x1, double y1, double width, std::uint32_t c) {
+struct Box {
+  int left, top, right, bottom;
+};
+
+// A line of the given width in screen pixels, a filled square brush along
+// it; the box around what it may have set.
+Box Line(Frame& f, double x0, double y0, double x1, double y1, double width, std::uint32_t c) {
   const int steps = static_cast<int>(std::max(std::abs(x1 - x0), std::abs(y1 - y0))) + 1;
   const int half = std::max(0, static_cast<int>(width / 2));
   for (int i = 0; i <= steps; ++i) {
@@ -67,15 +73,19 @@ void Line(Frame& f, double x0, double y0, double x1, double y1, double width, st
       }
     }
   }
+  const auto lo = [](double a, double b) { return static_cast<int>(std::floor(std::min(a, b))); };
+  const auto hi = [](double a, double b) { return static_cast<int>(std::ceil(std::max(a, b))); };
+  return {std::max(0, lo(x0, x1) - half - 1), std::max(0, lo(y0, y1) - half - 1),
+          std::min(f.width, hi(x0, x1) + half + 2), std::min(f.height, hi(y0, y1) + half + 2)};
 }
 
 struct Dial {
-  int left, top;          // picture pixels
-  XRectangle screen;      // the same square on screen
+  int left, top;  // picture pixels
   int offsetHours;
+  std::vector<Box> drawn;  // around the hands on screen now
 };
 
-void DrawHands(Frame& f, const Dial& d, double scale, int top, std::time_t now) {
+std::vector<Box> DrawHands(Frame& f, const Dial& d, double scale, int top, std::time_t now) {
   std::tm t{};
   gmtime_r(&now, &t);
   const auto h = static_cast<std::uint8_t>((t.tm_hour + 24 + d.offsetHours) % 24);
@@ -83,12 +93,10 @@ void DrawHands(Frame& f, const Dial& d, double scale, int top, std::time_t now) 
   const int r = kDialSize / 2;
   const double cx = (d.left + r) * scale, cy = (d.top + r) * scale + top;
   const auto hand = [&](geometry::Offset o, double width, std::uint32_t c) {
-    Line(f, cx, cy, cx + o.dx * scale, cy + o.dy * scale, width * scale, c);
+    return Line(f, cx, cy, cx + o.dx * scale, cy + o.dy * scale, width * scale, c);
   };
-  hand(geometry::SecondHand(s, r), 1, 0xFF0000);
-  hand(geometry::MinuteHand(m, r), 2, 0xFFFF00);
-  hand(geometry::HourHand(h, m, r), 3, 0xFFFF00);
-  hand({0, 0}, 4, 0x808080);
+  return {hand(geometry::SecondHand(s, r), 1, 0xFF0000), hand(geometry::MinuteHand(m, r), 2, 0xFFFF00),
+          hand(geometry::HourHand(h, m, r), 3, 0xFFFF00), hand({0, 0}, 4, 0x808080)};
 }
 
 }  // namespace
@@ -125,16 +133,7 @@ int main() {
                frame.pixels + static_cast<std::ptrdiff_t>(layout.top + firstRow) * width, width);
   const std::vector<std::uint32_t> clean(frame.pixels, frame.pixels + static_cast<std::size_t>(width) * height);
 
-  Dial dials[] = {{kDialLeft, kUtcTop, {}, 0}, {kDialLeft, kLocalTop, {}, 1}};
-  for (Dial& d : dials) {
-    const int x0 = static_cast<int>(std::floor(d.left * scale)) - 2;
-    const int y0 = static_cast<int>(std::floor(d.top * scale)) + layout.top - 2;
-    const int size = static_cast<int>(std::ceil(kDialSize * scale)) + 4;
-    const int x = std::clamp(x0, 0, width), y = std::clamp(y0, 0, height);
-    d.screen = {static_cast<short>(x), static_cast<short>(y),
-                static_cast<unsigned short>(std::clamp(x0 + size, 0, width) - x),
-                static_cast<unsigned short>(std::clamp(y0 + size, 0, height) - y)};
-  }
+  Dial dials[] = {{kDialLeft, kUtcTop, 0, {}}, {kDialLeft, kLocalTop, 1, {}}};
 
   XSetWindowAttributes attributes{};
   attributes.override_redirect = True;
@@ -162,14 +161,23 @@ int main() {
     const std::time_t now = std::time(nullptr);
     if (now != shown) {
       shown = now;
-      for (const Dial& d : dials) {
-        const XRectangle& a = d.screen;
-        for (int y = a.y; y < a.y + a.height; ++y) {
-          std::memcpy(frame.pixels + y * width + a.x, clean.data() + y * width + a.x, a.width * 4);
+      for (Dial& d : dials) {
+        for (const Box& b : d.drawn) {
+          for (int y = b.top; y < b.bottom; ++y) {
+            std::memcpy(frame.pixels + y * width + b.left, clean.data() + y * width + b.left,
+                        (b.right - b.left) * 4);
+          }
         }
-        DrawHands(frame, d, scale, layout.top, now);
+        std::vector<Box> sent = DrawHands(frame, d, scale, layout.top, now);
+        sent.swap(d.drawn);
+        sent.insert(sent.end(), d.drawn.begin(), d.drawn.end());
         // A second is far longer than the server takes to read the segment.
-        XShmPutImage(display, window, gc, image, a.x, a.y, a.x, a.y, a.width, a.height, False);
+        for (const Box& b : sent) {
+          if (b.right > b.left && b.bottom > b.top) {
+            XShmPutImage(display, window, gc, image, b.left, b.top, b.left, b.top,
+                         b.right - b.left, b.bottom - b.top, False);
+          }
+        }
       }
       XFlush(display);
     }
