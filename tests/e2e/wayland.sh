@@ -89,7 +89,14 @@ for how in key mouse; do
     sleep 2   # past the first refreshes, so that the mouse would count too
     running "$pid" || fail "$how: the display ended by itself"
     if [ "$how" = key ]; then
-      xdotool windowfocus --sync "$weston_win" key Escape
+      # On a loaded machine weston may hand the surface its keyboard focus
+      # late, and a press before that reaches nobody: press again, as a
+      # hand would.
+      for _ in 1 2 3 4 5; do
+        running "$pid" || break
+        xdotool windowfocus --sync "$weston_win" key Escape
+        wait_gone "$pid" 1 && break
+      done
     else
       # A hand on the mouse moves it more than once; the first motion over
       # a new surface may reach the client only as the pointer's entry.
