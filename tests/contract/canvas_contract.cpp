@@ -43,6 +43,16 @@ void Fill(plat::Bitmap& bitmap, plat::Color colour) {
   canvas.pen = kept;
 }
 
+// A new 20 x 20 bitmap with one line on it, from (x1, y1) to (x2, y2).
+std::unique_ptr<plat::Bitmap> WithLine(plat::Pen pen, int x1, int y1, int x2, int y2) {
+  auto bitmap = NewBitmap(20, 20);
+  plat::Canvas& canvas = bitmap->GetCanvas();
+  canvas.pen = pen;
+  canvas.MoveTo(x1, y1);
+  canvas.LineTo(x2, y2);
+  return bitmap;
+}
+
 // Pixels of that colour in the rectangle.
 int Count(plat::Bitmap& bitmap, const plat::Rect& area, plat::Color colour) {
   int n = 0;
@@ -69,37 +79,25 @@ TEST(CanvasContract, ANewBitmapIsWhiteAtItsSize) {
 }
 
 TEST(CanvasContract, LinesLeaveOutTheirLastPointAndKeepThePen) {
-  auto bitmap = NewBitmap(20, 20);
-  plat::Canvas& canvas = bitmap->GetCanvas();
-  canvas.pen = {plat::PenStyle::Solid, 1, plat::clRed};
-  canvas.MoveTo(2, 3);
-  canvas.LineTo(10, 3);
+  auto bitmap = WithLine({plat::PenStyle::Solid, 1, plat::clRed}, 2, 3, 10, 3);
   for (int x = 2; x < 10; ++x) EXPECT_EQ(PixelAt(*bitmap, x, 3), plat::clRed) << x;
   EXPECT_EQ(PixelAt(*bitmap, 10, 3), plat::clWhite);
   EXPECT_EQ(PixelAt(*bitmap, 5, 2), plat::clWhite);
   EXPECT_EQ(PixelAt(*bitmap, 5, 4), plat::clWhite);
   // The pen stays as set, and the line goes on from where the last ended.
-  canvas.LineTo(10, 8);
+  bitmap->GetCanvas().LineTo(10, 8);
   for (int y = 3; y < 8; ++y) EXPECT_EQ(PixelAt(*bitmap, 10, y), plat::clRed) << y;
   EXPECT_EQ(PixelAt(*bitmap, 10, 8), plat::clWhite);
   EXPECT_EQ(Count(*bitmap, {0, 0, 20, 20}, plat::clRed), 8 + 5);
 }
 
 TEST(CanvasContract, AClearPenDrawsNoLine) {
-  auto bitmap = NewBitmap(20, 20);
-  plat::Canvas& canvas = bitmap->GetCanvas();
-  canvas.pen = {plat::PenStyle::Clear, 3, plat::clRed};
-  canvas.MoveTo(2, 10);
-  canvas.LineTo(18, 10);
+  auto bitmap = WithLine({plat::PenStyle::Clear, 3, plat::clRed}, 2, 10, 18, 10);
   EXPECT_EQ(Count(*bitmap, {0, 0, 20, 20}, plat::clWhite), 20 * 20);
 }
 
 TEST(CanvasContract, WiderPensAreWider) {
-  auto bitmap = NewBitmap(20, 20);
-  plat::Canvas& canvas = bitmap->GetCanvas();
-  canvas.pen = {plat::PenStyle::Solid, 3, plat::clYellow};
-  canvas.MoveTo(3, 10);
-  canvas.LineTo(16, 10);
+  auto bitmap = WithLine({plat::PenStyle::Solid, 3, plat::clYellow}, 3, 10, 16, 10);
   for (int y = 9; y <= 11; ++y) EXPECT_EQ(PixelAt(*bitmap, 8, y), plat::clYellow) << y;
   EXPECT_EQ(PixelAt(*bitmap, 8, 7), plat::clWhite);
   EXPECT_EQ(PixelAt(*bitmap, 8, 13), plat::clWhite);
