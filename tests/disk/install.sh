@@ -9,9 +9,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../lib/xvfb.sh"
 cmake=$1
 build=$(realpath "$2")
-for tool in Xvfb xdotool; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
+needs Xvfb xdotool
 prefix=$(mktemp -d)
 pid=
 trap 'stop "$pid"; stop_xvfb; rm -rf "$prefix"' EXIT

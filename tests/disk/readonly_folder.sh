@@ -12,9 +12,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../lib/screen.sh"
 bin=$(realpath "$1")
 snap=$(realpath "$2")
-for tool in Xvfb xdotool import compare; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
+needs Xvfb xdotool import compare
 
 work=$(mktemp -d)
 ro=$work/bin

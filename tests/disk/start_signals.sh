@@ -9,7 +9,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../lib/check.sh"
 . "$here/../lib/xvfb.sh"
 bin=$(realpath "$1")
-command -v python3 >/dev/null || { echo "SKIP: python3 is not installed"; exit 77; }
+needs python3
 
 work=$(mktemp -d)
 server=

@@ -3,10 +3,9 @@
 # our own.   dialog_e2e.sh path/to/clocksaver [--shot PNG]   (77: skipped)
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../lib/check.sh"
 . "$here/../lib/xvfb.sh"
-for tool in Xvfb xdotool openbox; do
-  command -v "$tool" >/dev/null || { echo "skipped: missing $tool"; exit 77; }
-done
+needs Xvfb xdotool openbox
 trap stop_xvfb EXIT
 start_xvfb 1024x768 || exit 1
 python3 "$here/dialog_e2e.py" "$@"

@@ -15,7 +15,7 @@ here=$(dirname "$0")
 . "$here/../lib/fixed_time.sh"
 snapshot=$(dirname "$binary")/clocksaver-snapshot
 
-command -v openbox >/dev/null || { echo "SKIP: openbox is not installed"; exit 77; }
+needs openbox
 
 work=$(mktemp -d)
 pid= wm= host=

@@ -11,9 +11,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../lib/screen.sh"
 exe=$(realpath "$1")
 picture=$(realpath "$2")
-for tool in weston Xvfb xdotool xwininfo import; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
+needs weston Xvfb xdotool xwininfo import
 
 work=$(mktemp -d)
 wpid= pid=

@@ -20,9 +20,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 seconds=${XSS_SECONDS:-10}
 
 skip() { echo "SKIP: $*"; exit 77; }
-for tool in xscreensaver xscreensaver-command Xvfb xrandr convert; do
-  command -v "$tool" >/dev/null || skip "$tool is not installed"
-done
+needs xscreensaver xscreensaver-command Xvfb xrandr convert
 
 work=$(mktemp -d)
 user=

@@ -6,6 +6,7 @@
 #   ends_with PID CODE WHAT [S]  the child PID ends within S seconds (5) with
 #                            exit code CODE: pass WHAT; else fail WHAT saying how,
 #                            and a copy still running is killed
+#   needs TOOL...            ends the script with 77 (skipped) when a tool is missing
 #   finish NAME [SUMMARY]    ends the script: after any failure with 1 and
 #                            "NAME: N failed", else with 0 and "NAME: SUMMARY"
 . "$(dirname "${BASH_SOURCE[0]}")/proc.sh"
@@ -31,6 +32,13 @@ ends_with() {
   fi
   [ "$code" = "$want" ] || { fail "$what: ended with $code"; return 1; }
   pass "$what"
+}
+
+needs() {
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+  done
 }
 
 finish() {

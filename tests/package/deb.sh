@@ -17,9 +17,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../lib/screen.sh"
 
 [ "$(id -u)" -eq 0 ] || { echo "SKIP: installing a package needs root"; exit 77; }
-for tool in cpack apt-get lintian useradd setpriv Xvfb xdotool import xscreensaver xscreensaver-command; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
+needs cpack apt-get lintian useradd setpriv Xvfb xdotool import xscreensaver xscreensaver-command
 if dpkg-query -W -f='${Status}' clocksaver 2>/dev/null | grep -q installed; then
   echo "SKIP: a clocksaver package is installed already; not touching it"
   exit 77

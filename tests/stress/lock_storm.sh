@@ -11,9 +11,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 bin=$(realpath "$1")
 copies=${STORM_COPIES:-20}
 rounds=${STORM_ROUNDS:-20}
-for tool in Xvfb xdotool; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
+needs Xvfb xdotool
 
 work=$(mktemp -d)
 trap 'stop_xvfb; rm -rf "$work"' EXIT

@@ -10,9 +10,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../lib/xvfb.sh"
 . "$here/../lib/screen.sh"
 [ -n "${DISPLAY:-}" ] || { echo "no DISPLAY: skipped"; exit 77; }
-for tool in xdotool convert xwininfo; do
-  command -v "$tool" >/dev/null || { echo "no $tool: skipped"; exit 77; }
-done
+needs xdotool convert xwininfo
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/clocksaver-win-e2e.XXXXXX")
 dir=$work/Uhr.Sammlung   # a dot in the folder's name must not move the files

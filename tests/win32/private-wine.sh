@@ -14,15 +14,12 @@
 # rest) and the screen (screen.sh: screenshot, pixel, near).
 # Needs $run (the wine-run.sh wrapper); ends the caller with 77 (skipped)
 # where there is no display or no xdotool.
-[ -n "${DISPLAY:-}" ] || { echo "no DISPLAY: skipped"; exit 77; }
-for tool in xdotool convert; do
-  command -v "$tool" >/dev/null || { echo "no $tool: skipped"; exit 77; }
-done
 wine_tests=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$wine_tests/../lib/check.sh"
 source "$wine_tests/../lib/xvfb.sh"
 source "$wine_tests/../lib/screen.sh"
-
+[ -n "${DISPLAY:-}" ] || { echo "no DISPLAY: skipped"; exit 77; }
+needs xdotool convert
 
 # private_prefix PREFIX: a fresh prefix, one Windows user's profile, for
 # the rest of the script; another_prefix PREFIX: one more, for a second

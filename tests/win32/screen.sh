@@ -12,9 +12,10 @@ set -uo pipefail
 scr=$(realpath "$1") snapshot=$(realpath "$2") run=$(realpath "$3") prefix=$4 size=$5
 long=$6 linux=${7:-}
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in Xvfb import compare convert xdotool; do
-  command -v "$tool" >/dev/null || { echo "no $tool: skipped"; exit 77; }
-done
+source "$here/../lib/check.sh"
+source "$here/../lib/xvfb.sh"
+source "$here/../lib/screen.sh"
+needs Xvfb import compare convert xdotool
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/clocksaver-win-screen.XXXXXX")
 export WINEPREFIX=$prefix
@@ -26,9 +27,6 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-source "$here/../lib/check.sh"
-source "$here/../lib/xvfb.sh"
-source "$here/../lib/screen.sh"
 start_xvfb "$size" || exit 1
 # A server of an earlier run would still speak to its old display.
 wineserver -k >/dev/null 2>&1
