@@ -6,12 +6,11 @@
 #   bad_files.sh path/to/clocksaver path/to/clocksaver-snapshot [huge]   (77: skipped)
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../lib/check.sh"
 . "$here/../lib/xvfb.sh"
 bin=$(realpath "$1")
 snap=$(realpath "$2")
-for tool in Xvfb xdotool; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
+needs Xvfb xdotool
 
 work=$(mktemp -d)
 trap 'stop_xvfb; rm -rf "$work"' EXIT
@@ -20,8 +19,6 @@ exe=$work/clocksaver
 cp "$bin" "$exe"
 ini=$work/clocksaver.in1.ini
 lock=$work/clocksaver.in1
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # What the settings path is, byte for byte and by its metadata.
 fingerprint() {
@@ -38,7 +35,7 @@ peak_kb() { sed -n "s/^VmHWM:[[:space:]]*\([0-9]*\) kB/\1/p" "/proc/$1/status" 2
 # Escape or SIGTERM; it must end with 0 and take its lock file with it.
 # PEAK_KB is the copy's peak memory just before the end.
 run_and_end() {  # run_and_end <case> <mode> <escape|term> [message] [-- as-user-prefix...]
-  local name=$1 mode=$2 how=$3 message= pid win rc
+  local name=$1 mode=$2 how=$3 message= pid win
   shift 3
   [ "${1:-}" = message ] && { message=1; shift; }
   [ "${1:-}" = -- ] && shift
@@ -65,11 +62,8 @@ run_and_end() {  # run_and_end <case> <mode> <escape|term> [message] [-- as-user
   else
     xdotool windowfocus --sync "$win" key Escape 2>/dev/null
   fi
-  for _ in $(seq 100); do running "$pid" || break; sleep 0.05; done
-  running "$pid" && { fail "$name: $mode did not end on $how"; kill -KILL "$pid"; }
-  wait "$pid"
-  rc=$?
-  [ "$rc" -eq 0 ] || fail "$name: $mode ended by $how with $rc"
+  wait_end "$pid" 5 || { fail "$name: $mode did not end on $how"; kill -KILL "$pid"; wait_end "$pid"; }
+  [ "$code" = 0 ] || fail "$name: $mode ended by $how with $code"
   [ ! -e "$lock" ] || fail "$name: $mode left the lock file after $how"
   return 0
 }
@@ -100,7 +94,7 @@ press_ok() {  # press_ok <case>
     running "$pid" || fail "$name: the dialog closed with the message box"
     win=$(windows_of "$pid" | head -1)
     xdotool windowfocus --sync "$win" key Escape 2>/dev/null
-    for _ in $(seq 100); do running "$pid" || break; sleep 0.05; done
+    wait_gone "$pid" 5
   fi
   running "$pid" && { fail "$name: /C did not end"; kill -KILL "$pid"; }
   wait "$pid"
@@ -246,8 +240,4 @@ lines=$(tr -d '\r' <"$ini" | sed -n '2p;3p' | grep -c -E '^-?[0-9]+$')
 [ "$lines" -eq 2 ] || fail "binary: after OK lines 2 and 3 are not plain numbers"
 rm -f "$ini"
 
-if [ "$failures" -ne 0 ]; then
-  echo "bad files: $failures failures"
-  exit 1
-fi
-echo "bad files: all cases open with sound values and write nothing without OK"
+finish "bad files" "all cases open with sound values and write nothing without OK"

@@ -6,11 +6,10 @@
 # and memory stays small.
 #   big_file.sh path/to/settings_load_probe
 set -u
+. "$(dirname "$0")/../lib/check.sh"
 probe=$(realpath "$1")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 field() { sed -n "s/.*$1=\([^ ]*\).*/\1/p" <<<"$2"; }
 
 # load <name> <file> <caption bytes> <local> <utc> <peak KB at most>
@@ -37,4 +36,4 @@ load "one line of 100 MB" "$work/line.in1.ini" 6 0 -1 16384
 truncate -s 1G "$work/sparse.in1.ini"
 load "1 GB, sparse" "$work/sparse.in1.ini" 6 0 -1 16384
 
-[ "$failures" -eq 0 ] || exit 1
+finish "big files"

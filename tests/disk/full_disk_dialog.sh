@@ -4,14 +4,14 @@
 #   full_disk_dialog.sh path/to/clocksaver        (77: skipped)
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../lib/check.sh"
 . "$here/../lib/xvfb.sh"
 bin=$(realpath "$1")
-for tool in Xvfb xdotool; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
+needs Xvfb xdotool
 
 mnt=$(mktemp -d)
-trap 'stop_xvfb; umount "$mnt" 2>/dev/null; rmdir "$mnt"' EXIT
+pid=
+trap 'stop "$pid"; stop_xvfb; umount "$mnt" 2>/dev/null; rmdir "$mnt"' EXIT
 # The settings live beside the executable, so it goes on the small
 # filesystem too.
 size_kb=$(( $(stat -c %s "$bin") / 1024 + 256 ))
@@ -26,14 +26,12 @@ printf 'Old caption\r\n2\r\n-3\r\n' >"$ini"
 old=$(sha256sum <"$ini")
 # Fill what is left.
 dd if=/dev/zero of="$mnt/filler" bs=4k 2>/dev/null
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 leftovers() { ls -A "$mnt" | grep -v -x -e clocksaver -e clocksaver.in1.ini -e filler -e clocksaver.in1; }
 
 start_xvfb 1024x768 || { echo "SKIP: Xvfb cannot start here"; exit 77; }
 "$exe" /C &
 pid=$!
-win=$(wait_window "$pid" 10) || { echo "FAIL: /C shows no window on the full filesystem"; kill -KILL "$pid"; exit 1; }
+win=$(wait_window "$pid" 10) || { fail "/C shows no window on the full filesystem"; finish "full disk dialog"; }
 xdotool windowfocus --sync "$win" type --delay 20 "New caption"
 xdotool key Return
 if wait_windows "$pid" 2; then
@@ -49,14 +47,9 @@ xdotool key Escape
 sleep 0.3
 win=$(windows_of "$pid" | head -1)
 [ -n "$win" ] && xdotool windowfocus --sync "$win" key Escape
-for _ in $(seq 100); do running "$pid" || break; sleep 0.05; done
-if running "$pid"; then fail "the dialog did not close"; kill -KILL "$pid"; fi
-wait "$pid"
-rc=$?
-[ "$rc" -eq 0 ] || fail "the dialog ended with $rc"
+ends_with "$pid" 0 "Escape closes the dialog with 0"
 [ "$(sha256sum <"$ini")" = "$old" ] || fail "the old settings file changed"
 [ ! -e "$mnt/clocksaver.in1" ] || fail "the lock file was left"
 [ -z "$(leftovers)" ] || fail "left behind: $(leftovers)"
 
-if [ "$failures" -ne 0 ]; then echo "full disk dialog: $failures failures"; exit 1; fi
-echo "full disk dialog: message shown, old file whole, nothing half-written left"
+finish "full disk dialog" "message shown, old file whole, nothing half-written left"

@@ -5,17 +5,15 @@
 #   install.sh path/to/cmake path/to/build-dir        (77: skipped)
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../lib/check.sh"
 . "$here/../lib/xvfb.sh"
 cmake=$1
 build=$(realpath "$2")
-for tool in Xvfb xdotool; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
+needs Xvfb xdotool
 prefix=$(mktemp -d)
-trap 'stop_xvfb; rm -rf "$prefix"' EXIT
+pid=
+trap 'stop "$pid"; stop_xvfb; rm -rf "$prefix"' EXIT
 chmod 755 "$prefix"
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 "$cmake" --install "$build" --prefix "$prefix" >/dev/null || { echo "FAIL: cmake --install"; exit 1; }
 exe=$prefix/bin/clocksaver
@@ -29,7 +27,7 @@ pid=$!
 if win=$(wait_window "$pid" 10); then
   [ -f "$prefix/bin/clocksaver.in1" ] || fail "no lock file beside the installed program"
   xdotool windowfocus --sync "$win" key Escape
-  wait "$pid" || fail "the display ended with $?"
+  ends_with "$pid" 0 "Escape ends the installed display with 0" 10
   [ ! -e "$prefix/bin/clocksaver.in1" ] || fail "lock file left"
 else
   fail "the installed program shows no display"
@@ -39,7 +37,7 @@ fi
 pid=$!
 if win=$(wait_window "$pid" 10); then
   xdotool windowfocus --sync "$win" key Return
-  wait "$pid" || fail "the dialog ended with $?"
+  ends_with "$pid" 0 "Return closes the installed dialog with 0" 10
   [ "$(stat -c %s "$prefix/bin/clocksaver.in1.ini" 2>/dev/null)" = 15 ] ||
     fail "OK did not write the 15-byte settings file beside the installed program"
 else
@@ -52,20 +50,14 @@ echo "installed: runs from $prefix/bin with its files beside it"
 # window. (A folder it cannot write sends the files to the user's folders;
 # tests/disk/readonly_folder.sh shows that.)
 expect_lock_error() {  # expect_lock_error <case> <text> <program> [prefix command...]
-  local name=$1 text=$2 program=$3 rc
+  local name=$1 text=$2 program=$3
   shift 3
   "$@" "$program" /S 2>"$prefix/err" &
   local pid=$!
-  if ! wait_gone "$pid"; then
-    fail "$name: the program runs although it cannot take the lock"
-    kill -KILL "$pid"
-  fi
-  wait "$pid"
-  rc=$?
-  [ "$rc" -eq 1 ] || fail "$name: exit code $rc, want 1"
+  ends_with "$pid" 1 "$name: ends with 1"
   [ "$(wc -l <"$prefix/err")" -eq 1 ] && grep -q "$text" "$prefix/err" ||
     fail "$name: not one line naming $text: $(cat "$prefix/err")"
-  echo "$name: exit $rc: $(cat "$prefix/err")"
+  echo "$name: exit $code: $(cat "$prefix/err")"
 }
 
 mkdir "$prefix/bin/clocksaver.in1"
@@ -80,5 +72,4 @@ if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
   chmod 755 "$prefix/bin"
 fi
 
-if [ "$failures" -ne 0 ]; then echo "install: $failures failures"; exit 1; fi
-echo "install: all cases as expected"
+finish "install" "all cases as expected"

@@ -7,14 +7,14 @@
 #   lock_name.sh path/to/clocksaver      (77: skipped)
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../lib/check.sh"
 . "$here/../lib/xvfb.sh"
 bin=$(realpath "$1")
-for tool in Xvfb xdotool; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
+needs Xvfb xdotool
 
 work=$(mktemp -d)
-trap 'stop_xvfb; rm -rf "$work"' EXIT
+pid=
+trap 'stop "$pid"; stop_xvfb; rm -rf "$work"' EXIT
 cp "$bin" "$work/clocksaver"
 lock=$work/clocksaver.in1
 victim=$work/victim.txt
@@ -73,10 +73,7 @@ win=$(wait_window "$pid" 10)
 check "left-over file: /S runs" test -n "$win"
 check "left-over file: held empty" eval '[ -f "$lock" ] && [ ! -s "$lock" ]'
 kill -TERM "$pid"
-wait_gone "$pid" 5 || kill -KILL "$pid"
-wait "$pid"
-check "left-over file: ends with 0" is "$?" 0
+ends_with "$pid" 0 "left-over file: ends with 0"
 check "left-over file: removed at the end" test ! -e "$lock"
 
-echo "lock name: $failures failed"
-[ "$failures" -eq 0 ]
+finish "lock name"

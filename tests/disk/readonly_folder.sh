@@ -7,18 +7,20 @@
 #   readonly_folder.sh path/to/clocksaver path/to/clocksaver-snapshot   (77: skipped)
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../lib/check.sh"
 . "$here/../lib/xvfb.sh"
+. "$here/../lib/screen.sh"
 bin=$(realpath "$1")
 snap=$(realpath "$2")
-for tool in Xvfb xdotool import compare; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
+needs Xvfb xdotool import compare
 
 work=$(mktemp -d)
 ro=$work/bin
 users=()
 mounted=
+pid=
 cleanup() {
+  stop "$pid"
   stop_xvfb
   [ -n "$mounted" ] && umount "$mounted"
   local u p
@@ -36,8 +38,6 @@ cp "$bin" "$ro/clocksaver"
 # Read-only by its mark, which holds for root as well.
 chmod 555 "$ro"
 exe=$ro/clocksaver
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 start_xvfb 1024x768 || { echo "SKIP: Xvfb cannot start here"; exit 77; }
 
 # The program with only the variables given (and DISPLAY); it execs, so
@@ -67,9 +67,7 @@ display_and_dialog() {  # display_and_dialog <case> <settings> <lock> env...
   if win=$(wait_window "$pid" 10); then
     [ -f "$lock" ] || fail "$name: /S holds no lock at $lock"
     xdotool windowfocus --sync "$win" key Escape
-    wait "$pid"
-    rc=$?
-    [ "$rc" -eq 0 ] || fail "$name: /S ended with $rc"
+    ends_with "$pid" 0 "$name: /S ends with 0" 10
     [ ! -e "$lock" ] || fail "$name: /S left its lock"
   else
     fail "$name: /S shows nothing: $(cat "$work/err")"
@@ -79,9 +77,7 @@ display_and_dialog() {  # display_and_dialog <case> <settings> <lock> env...
   pid=$!
   if win=$(wait_window "$pid" 10); then
     xdotool windowfocus --sync "$win" key Return
-    wait "$pid"
-    rc=$?
-    [ "$rc" -eq 0 ] || fail "$name: /C ended with $rc"
+    ends_with "$pid" 0 "$name: /C ends with 0" 10
     [ "$(stat -c %s "$ini" 2>/dev/null)" = 15 ] || fail "$name: OK wrote no 15-byte $ini"
   else
     fail "$name: /C shows nothing: $(cat "$work/err")"
@@ -119,7 +115,7 @@ expect_places "settings beside" "$ro/clocksaver.in1.ini" "$work/run/clocksaver/c
 pid=$!
 if win=$(wait_window "$pid" 10); then
   sleep 0.5
-  import -window root "$work/screen.png"
+  screenshot "$work/screen.png"
   "$snap" --screen 1024x768 --settings "$ro/clocksaver.in1.ini" "$work/beside.png"
   "$snap" --screen 1024x768 --settings "$work/cfg/clocksaver/clocksaver.in1.ini" "$work/user.png"
   caption() { convert "$1" -crop 560x110+440+640 +repage "$2"; }   # the caption, no hands
@@ -130,7 +126,7 @@ if win=$(wait_window "$pid" 10); then
   differ "$work/c-beside.png" "$work/c-user.png" || fail "settings beside: the two captions look alike"
   differ "$work/c-screen.png" "$work/c-beside.png" && fail "settings beside: not the caption it holds"
   xdotool windowfocus --sync "$win" key Escape
-  wait "$pid" || fail "settings beside: /S ended with $?"
+  ends_with "$pid" 0 "settings beside: /S ends with 0" 10
 else
   fail "settings beside: /S shows nothing"
   kill -KILL "$pid" 2>/dev/null
@@ -174,9 +170,7 @@ if [ "$(id -u)" -ne 0 ] || [ "${#as[@]}" -gt 0 ]; then
     if win=$(wait_window "$pid" 10); then
       [ -f "$lock" ] || fail "$name: /S holds no lock at $lock"
       xdotool windowfocus --sync "$win" key Escape
-      wait "$pid"
-      rc=$?
-      [ "$rc" -eq 0 ] || fail "$name: /S ended with $rc"
+      ends_with "$pid" 0 "$name: /S ends with 0" 10
     else
       kill -KILL "$pid" 2>/dev/null
       wait "$pid"
@@ -193,10 +187,7 @@ if [ "$(id -u)" -ne 0 ] || [ "${#as[@]}" -gt 0 ]; then
       sleep 0.3
       win=$(windows_of "$pid" | head -1)
       [ -n "$win" ] && xdotool windowfocus --sync "$win" key Escape
-      wait_gone "$pid" 10 || kill -KILL "$pid"
-      wait "$pid"
-      rc=$?
-      [ "$rc" -eq 0 ] || fail "$name: /C ended with $rc"
+      ends_with "$pid" 0 "$name: /C ends with 0" 10
     else
       kill -KILL "$pid" 2>/dev/null
       wait "$pid"
@@ -237,11 +228,10 @@ if [ "$(id -u)" -eq 0 ] && command -v useradd >/dev/null && command -v setpriv >
     fi
   done
   for i in "${!wins[@]}"; do xdotool windowfocus --sync "${wins[$i]}" key Escape; done
-  for p in "${pids[@]}"; do wait "$p" || fail "a user's display ended with $?"; done
+  for p in "${pids[@]}"; do ends_with "$p" 0 "a user's display ends with 0" 10; done
   [ "${#wins[@]}" -eq 2 ] && echo "two users: both ran at once, each with a lock of their own"
 else
   echo "two users: skipped (needs root)"
 fi
 
-if [ "$failures" -ne 0 ]; then echo "read-only folder: $failures failures"; exit 1; fi
-echo "read-only folder: all cases as expected"
+finish "read-only folder" "all cases as expected"

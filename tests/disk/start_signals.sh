@@ -6,13 +6,15 @@
 #   start_signals.sh path/to/clocksaver      (77: skipped)
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../lib/check.sh"
 . "$here/../lib/xvfb.sh"
 bin=$(realpath "$1")
-command -v python3 >/dev/null || { echo "SKIP: python3 is not installed"; exit 77; }
+needs python3
 
 work=$(mktemp -d)
 server=
-trap '[ -n "$server" ] && kill "$server" 2>/dev/null; rm -rf "$work"' EXIT
+pid=
+trap 'stop "$pid" "$server"; rm -rf "$work"' EXIT
 cp "$bin" "$work/clocksaver"
 lock=$work/clocksaver.in1
 
@@ -46,14 +48,11 @@ for mode in /S /C; do
     sleep 0.3  # well inside the connection to the display
     check "$name: still starting, the lock taken" eval 'running "$pid" && [ -e "$lock" ]'
     kill -s "$signal" "$pid"
-    code=timeout
-    if wait_gone "$pid" 5; then wait "$pid"; code=$?; else kill -KILL "$pid"; wait "$pid" 2>/dev/null; fi
-    check "$name: ends with 0" is "$code" 0
+    ends_with "$pid" 0 "$name: ends with 0"
     check "$name: no lock file left" test ! -e "$lock"
     check "$name: nothing on stderr" test ! -s "$work/stderr"
     rm -f "$lock"
   done
 done
 
-echo "signals while starting: $failures failed"
-[ "$failures" -eq 0 ]
+finish "signals while starting"

@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
-"""The settings dialog of the real binary, driven with xdotool on a private Xvfb.
+"""The settings dialog of the real binary, driven with xdotool.
 
-Usage: dialog_e2e.py CLOCKSAVER [--shot PNG]
+Usage: dialog_e2e.sh CLOCKSAVER [--shot PNG]
 
-Each case copies the binary into a folder of its own, since the settings
-live beside the executable (<exe>.in1.ini). Exits 77 when Xvfb or xdotool
-is missing, so that ctest reports the test as skipped.
+dialog_e2e.sh starts the X server this runs on (DISPLAY) and skips the test
+where a tool is missing. Each case copies the binary into a folder of its
+own, since the settings live beside the executable (<exe>.in1.ini).
 """
 
 import argparse
@@ -35,30 +35,12 @@ def wait_for(condition, what):
 
 
 class Display:
-    """An Xvfb of our own on a display number the server picks."""
+    """The X server the caller started, named by DISPLAY."""
 
-    def __init__(self):
-        read_end, write_end = os.pipe()
-        self.server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
-             "-nolisten", "tcp", "-noreset"],
-            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end) as pipe:
-            number = pipe.readline().strip()
-        if not number:
-            self.server.kill()
-            raise RuntimeError("Xvfb did not start")
-        self.name = ":" + number
+    def __init__(self, name):
+        self.name = name
         self.env = dict(os.environ, DISPLAY=self.name, QT_QPA_PLATFORM="xcb")
         self.env.pop("WAYLAND_DISPLAY", None)
-        # A sanitizer build must not fail on what the system's libraries keep.
-        self.env.setdefault("LSAN_OPTIONS", "suppressions=" + os.path.join(
-            os.path.dirname(os.path.abspath(__file__)), "lsan.supp"))
-
-    def close(self):
-        self.server.terminate()
-        self.server.wait()
 
     def xdo(self, *args):
         return subprocess.run(["xdotool", *args], env=self.env, capture_output=True,
@@ -309,12 +291,11 @@ def main():
     parser.add_argument("--shot", help="also save a picture of the dialog here")
     options = parser.parse_args()
 
-    missing = [tool for tool in ("Xvfb", "xdotool", "openbox") if shutil.which(tool) is None]
-    if missing:
-        print("skipped: missing " + ", ".join(missing))
-        return 77
+    if not os.environ.get("DISPLAY"):
+        print("no DISPLAY: run through dialog_e2e.sh, which starts the X server")
+        return 2
 
-    display = Display()
+    display = Display(os.environ["DISPLAY"])
     failures = 0
 
     def run_all(cases, prefix=""):
@@ -348,7 +329,6 @@ def main():
         if wm is not None:
             wm.terminate()
             wm.wait()
-        display.close()
     return 1 if failures else 0
 
 

@@ -5,7 +5,9 @@
 set -u
 binary=$(realpath "$1")
 here=$(dirname "$0")
+. "$here/../lib/check.sh"
 . "$here/../lib/xvfb.sh"
+. "$here/../lib/screen.sh"
 . "$here/../lib/fixed_time.sh"
 
 work=$(mktemp -d)
@@ -17,16 +19,6 @@ install_copy() {  # install_copy SUBPATH
   mkdir -p "$(dirname "$target")"
   cp "$binary" "$target"
   echo "$target"
-}
-
-# Waits up to $2 seconds for process $1 to end; its exit code goes to $code.
-ended() {
-  local pid=$1 seconds=$2
-  code=timeout
-  for _ in $(seq $((seconds * 10))); do
-    if ! running "$pid"; then wait "$pid"; code=$?; return 0; fi
-    sleep 0.1
-  done
 }
 
 # like "r,g,b" red|yellow: near that colour after smooth scaling.
@@ -64,7 +56,7 @@ for arg in /S /s; do
   check "a /C while $arg runs ends with 0" is "$second" 0
   check "the second starts opened no window" is "$(xdotool search --onlyvisible --name . 2>/dev/null | wc -l)" 1
   xdotool key space
-  ended "$pid" 5
+  wait_end "$pid" 5
   check "a key ends $arg with 0" is "$code" 0
   check "the lock file is gone after $arg" test ! -e "$saver.in1"
 done
@@ -79,7 +71,7 @@ wait_for_window '^Hauptwin$' >/dev/null
 xdotool windowfocus "$other_window" 2>/dev/null
 sleep 0.2
 xdotool key x
-ended "$pid" 5
+wait_end "$pid" 5
 check "a key ends the display although another window had the focus" is "$code" 0
 kill "$other" 2>/dev/null
 
@@ -93,14 +85,14 @@ check "a killed copy leaves its lock file" test -e "$saver.in1"
 window=$(wait_for_window '^Hauptwin$')
 check "the next start after a kill runs" test -n "$window"
 xdotool key Escape
-ended "$pid" 5
+wait_end "$pid" 5
 check "and ends with 0" is "$code" 0
 
 # SIGTERM, as idle daemons send it, ends the display the normal way.
 "$saver" /S & pid=$!
 wait_for_window '^Hauptwin$' >/dev/null
 kill -TERM "$pid"
-ended "$pid" 5
+wait_end "$pid" 5
 check "SIGTERM ends the display with 0" is "$code" 0
 check "SIGTERM removes the lock file" test ! -e "$saver.in1"
 
@@ -122,7 +114,7 @@ for case in "My.Tools/clock:My.Tools/clock.in1" "Clocks/world.clock.scr:Clocks/w
   window=$(wait_for_window '^Hauptwin$')
   check "$path locks $lock" test -f "$work/names/$lock"
   xdotool key a
-  ended "$pid" 5
+  wait_end "$pid" 5
 done
 
 # Hands at a fixed time: local 00:00:15 puts the second hand at 3 o'clock,
@@ -138,14 +130,14 @@ window=$(wait_for_window '^Hauptwin$')
 check "the pointer moved as the display opened" is "$moved" 0
 sleep 1.5
 check "mouse movement in the first moments does not end the display" running "$pid"
-import -window root "$work/hands.png"
+screenshot "$work/hands.png"
 check "second hand red at 3 o'clock" is "$(pixel 161 487 "$work/hands.png")" 255,0,0
 check "minute hand yellow at 12" is "$(pixel 111 437 "$work/hands.png")" 255,255,0
 check "UTC second hand red at 3 o'clock" is "$(pixel 161 287 "$work/hands.png")" 255,0,0
 check "UTC hour hand yellow towards 11" is "$(pixel 101 270 "$work/hands.png")" 255,255,0
 check "caption white near row 560" test -n "$(for x in $(seq 560 4 760); do pixel "$x" 560 "$work/hands.png"; done | grep -x 255,255,255)"
 xdotool mousemove 420 320
-ended "$pid" 5
+wait_end "$pid" 5
 check "mouse movement later ends the display with 0" is "$code" 0
 
 # The pointer rests over the picture from before the start: pressing its
@@ -162,7 +154,7 @@ for button in 1 3; do
   check "a press of button $button without movement does not end the display" running "$pid"
 done
 xdotool mousemove 430 330
-ended "$pid" 5
+wait_end "$pid" 5
 check "a move after the presses ends it with 0" is "$code" 0
 
 # The settings beside the executable: caption and both offsets take effect,
@@ -172,9 +164,9 @@ printf 'Hallo 2010\r\n2\r\n-3\r\n' >"$saver.in1.ini"
 at_fixed_time "$saver" /S & pid=$!
 window=$(wait_for_window '^Hauptwin$')
 sleep 1.5
-import -window root "$work/settings.png"
+screenshot "$work/settings.png"
 xdotool key q
-ended "$pid" 5
+wait_end "$pid" 5
 check "local offset 2: hour hand towards 2 o'clock" is "$(pixel 129 477 "$work/settings.png")" 255,255,0
 check "UTC offset -3: hour hand towards 9 o'clock" is "$(pixel 91 287 "$work/settings.png")" 255,255,0
 "$(dirname "$binary")/clocksaver-snapshot" --time 00:00:15 --settings "$saver.in1.ini" --refreshes 6 "$work/expected.png"
@@ -190,7 +182,7 @@ for screen in 1280x1024 1920x1080; do
   at_fixed_time "$saver" /S & pid=$!
   window=$(wait_for_window '^Hauptwin$')
   sleep 1.8
-  import -window root "$work/layout$screen.png"
+  screenshot "$work/layout$screen.png"
   if [ "$screen" = 1280x1024 ]; then
     check "1280x1024: black band above" is "$(pixel 640 10 "$work/layout$screen.png")" 0,0,0
     check "1280x1024: black band below" is "$(pixel 640 1015 "$work/layout$screen.png")" 0,0,0
@@ -206,7 +198,7 @@ for screen in 1280x1024 1920x1080; do
     check "1920x1080: UTC minute hand yellow at 12" like "$(pixel 266 389 "$work/layout$screen.png")" yellow
   fi
   xdotool key Shift_L
-  ended "$pid" 5
+  wait_end "$pid" 5
   check "$screen: a modifier key alone ends it with 0" is "$code" 0
   stop_xvfb
 done
@@ -220,13 +212,13 @@ saver=$(install_copy monitors/clocksaver)
 "$saver" /S & pid=$!
 window=$(wait_for_window '^Hauptwin$')
 sleep 1.8
-import -window root "$work/monitors.png"
+screenshot "$work/monitors.png"
 check "two monitors: the picture on the first" test "$(pixel 640 500 "$work/monitors.png")" != 0,0,0
 check "two monitors: black over the second" is "$(pixel 1680 300 "$work/monitors.png")" 0,0,0
 xdotool mousemove 1600 200; sleep 0.2; xdotool mousemove 1700 300; sleep 0.5
 check "two monitors: movement over the black one does not end it" running "$pid"
 xdotool key Return
-ended "$pid" 5
+wait_end "$pid" 5
 check "two monitors: a key ends it with 0" is "$code" 0
 stop_xvfb
 
@@ -238,17 +230,16 @@ host_window=$(wait_for_window '^xmessage$')
 saver=$(install_copy xscreensaver/clocksaver)
 XSCREENSAVER_WINDOW=$host_window "$saver" /S & pid=$!
 sleep 1.8
-import -window root "$work/host.png"
+screenshot "$work/host.png"
 check "XSCREENSAVER_WINDOW: the picture fills the window handed over" \
   test "$(pixel 400 300 "$work/host.png")" != 0,0,0 -a "$(pixel 105 105 "$work/host.png")" != 0,0,0
 check "XSCREENSAVER_WINDOW: nothing outside it" is "$(pixel 900 700 "$work/host.png")" 0,0,0
 kill -TERM "$pid"
-ended "$pid" 5
+wait_end "$pid" 5
 check "XSCREENSAVER_WINDOW: SIGTERM ends it with 0" is "$code" 0
 check "XSCREENSAVER_WINDOW: the lock file is gone" test ! -e "$saver.in1"
 check "XSCREENSAVER_WINDOW: the window handed over is still there" running "$host"
 kill "$host" 2>/dev/null
 stop_xvfb
 
-echo "display end-to-end: $failures failed"
-[ "$failures" -eq 0 ]
+finish "display end-to-end"

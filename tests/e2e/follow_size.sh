@@ -9,17 +9,18 @@ set -u
 binary=$(realpath "$1")
 helper=$(realpath "$2")
 here=$(dirname "$0")
+. "$here/../lib/check.sh"
 . "$here/../lib/xvfb.sh"
+. "$here/../lib/screen.sh"
 . "$here/../lib/fixed_time.sh"
 snapshot=$(dirname "$binary")/clocksaver-snapshot
 
-command -v openbox >/dev/null || { echo "SKIP: openbox is not installed"; exit 77; }
+needs openbox
 
 work=$(mktemp -d)
 pid= wm= host=
 cleanup() {
-  local p
-  for p in $pid $wm $host; do kill "$p" 2>/dev/null; done
+  stop "$pid" "$wm" "$host"
   stop_xvfb
   rm -rf "$work"
 }
@@ -38,7 +39,7 @@ same_as_snapshot() {  # same_as_snapshot WINDOW WxH NAME
     "$work/$3-expected.png" || return 1
   for _ in $(seq 10); do
     sleep 0.5
-    import -window "$1" "$work/$3.png"
+    screenshot "$work/$3.png" "$1"
     differing=$(compare -metric AE "$work/$3.png" "$work/$3-expected.png" null: 2>&1)
     [ "$differing" = 0 ] && return 0
   done
@@ -47,11 +48,13 @@ same_as_snapshot() {  # same_as_snapshot WINDOW WxH NAME
 }
 
 # Ends the saver started as $pid with a key, or with what is given
-# instead; its exit code in $code.
-stop_saver() {  # stop_saver [COMMAND...]
+# instead; it must end with 0.
+stop_saver() {  # stop_saver WHAT [COMMAND...]
+  local what=$1
+  shift
   if [ $# -gt 0 ]; then "$@"; else xdotool key q; fi
-  code=running
-  wait_gone "$pid" 5 && { wait "$pid"; code=$?; pid=; }
+  ends_with "$pid" 0 "$what"
+  pid=
 }
 
 # The X server's only output in MODE (WxH), added first where it is new.
@@ -80,9 +83,9 @@ for setting in bare openbox; do
     check "$setting: follows the screen to $size" same_as_snapshot root "$size" "$setting-$size"
   done
   check "$setting: still running" running "$pid"
-  stop_saver
-  check "$setting: a key ends it with 0" is "$code" 0
-  [ -n "$wm" ] && { kill "$wm"; wait "$wm" 2>/dev/null; wm=; }
+  stop_saver "$setting: a key ends it with 0"
+  stop "$wm"
+  wm=
   stop_xvfb
 done
 
@@ -100,8 +103,6 @@ for size in 640x480 900x700; do
   check "host window: follows it to $size" same_as_snapshot "$window" "$size" "host-$size"
 done
 check "host window: still running" running "$pid"
-stop_saver eval 'echo destroy >&"$host_in"'
-check "host window: its end ends it with 0" is "$code" 0
+stop_saver "host window: its end ends it with 0" eval 'echo destroy >&"$host_in"'
 
-echo "size changes end-to-end: $failures failed"
-[ "$failures" -eq 0 ]
+finish "size changes end-to-end"

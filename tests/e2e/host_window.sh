@@ -8,14 +8,15 @@ set -u
 binary=$(realpath "$1")
 helper=$(realpath "$2")
 here=$(dirname "$0")
+. "$here/../lib/check.sh"
 . "$here/../lib/xvfb.sh"
+. "$here/../lib/screen.sh"
 
 
 work=$(mktemp -d)
 hosts=()
 cleanup() {
-  local p
-  for p in "${hosts[@]}"; do kill "$p" 2>/dev/null; done
+  stop "${hosts[@]}"
   stop_xvfb
   rm -rf "$work"
 }
@@ -37,17 +38,6 @@ open_host() {  # open_host NAME GEOMETRY
   host_id=$(head -1 "$work/$1.out")
 }
 destroy_host() { echo destroy >&"$1"; }
-
-# Waits up to $2 tenths of a second for process $1 to end; its exit code in
-# $code, "running" when it did not end.
-ends_within() {
-  local pid=$1 tenths=$2
-  code=running
-  for _ in $(seq "$tenths"); do
-    if ! running "$pid"; then wait "$pid"; code=$?; return 0; fi
-    sleep 0.1
-  done
-}
 
 # CPU ticks and wake-ups of the main thread of PID over S seconds.
 cost_over() {  # cost_over PID S  -> "ticks wakeups"
@@ -92,14 +82,14 @@ read -r ticks wakeups < <(cost_over "$waiting" 3)
 echo "     waiting copy over 3 s: $ticks CPU ticks, $wakeups wake-ups"
 check "it uses no CPU while it waits" at_most "$ticks" 5
 check "it does not wake up while it waits" at_most "$wakeups" 3
-import -window root "$work/two.png"
+screenshot "$work/two.png"
 check "its window is black" is "$(pixel 860 120 "$work/two.png")" 0,0,0
 check "the display's window shows the picture" test "$(pixel 320 240 "$work/two.png")" != 0,0,0
 check "the lock is the display's, untouched" is "$(lock_state)" "$held"
 check "no file was added" is "$(ls -a "$work/saver")" "$files"
 
 destroy_host "$second_in"
-ends_within "$waiting" 10
+wait_end "$waiting" 1
 check "the waiting copy ends within a second of its window's end, with 0" is "$code" 0
 check "having said nothing" is "$(cat "$work/waiting.err")" ""
 check "the display goes on" running "$display"
@@ -111,7 +101,7 @@ for signal in TERM INT HUP; do
   XSCREENSAVER_WINDOW=$host_id "$saver" /S & waiting=$!
   sleep 1
   kill -"$signal" "$waiting"
-  ends_within "$waiting" 10
+  wait_end "$waiting" 1
   check "SIG$signal ends a waiting copy with 0" is "$code" 0
 done
 
@@ -120,14 +110,14 @@ XSCREENSAVER_WINDOW=$host_id "$saver" /S & waiting=$!
 sleep 1
 
 destroy_host "$first_in"
-ends_within "$display" 10
+wait_end "$display" 1
 check "the display ends within a second of its window's end, with 0" is "$code" 0
 check "and its lock file is gone" test ! -e "$lock"
 check "and it said nothing" is "$(cat "$work/display.err")" ""
 sleep 0.5
 check "the waiting copy stays and takes no lock" test ! -e "$lock" -a -d "/proc/$waiting"
 destroy_host "$late_in"
-ends_within "$waiting" 10
+wait_end "$waiting" 1
 check "then ends with its window, with 0" is "$code" 0
 
 # Without a host window a second copy still ends at once.
@@ -143,11 +133,11 @@ open_host fourth 320x240+700+0
 XSCREENSAVER_WINDOW=$host_id "$saver" /S 2>"$work/waiting.err" & waiting=$!
 sleep 1.5
 stop_xvfb
-ends_within "$display" 20
+wait_end "$display" 2
 echo "     display ended with $code"
-check "the display ends when the X server goes" test "$code" != running -a "$code" != 0
-ends_within "$waiting" 20
-check "so does the waiting copy" test "$code" != running -a "$code" != 0
+check "the display ends when the X server goes" test "$code" != timeout -a "$code" != 0
+wait_end "$waiting" 2
+check "so does the waiting copy" test "$code" != timeout -a "$code" != 0
 check "the lock file is gone" test ! -e "$lock"
 for who in display waiting; do
   echo "     $who said: $(cat "$work/$who.err")"
@@ -155,5 +145,4 @@ for who in display waiting; do
   check "$who: naming the lost display" grep -q "lost the connection to the display" "$work/$who.err"
 done
 
-echo "host window end-to-end: $failures failed"
-[ "$failures" -eq 0 ]
+finish "host window end-to-end"

@@ -5,6 +5,7 @@
 set -u
 binary=$(realpath "$1")
 here=$(dirname "$0")
+. "$here/../lib/check.sh"
 . "$here/../lib/xvfb.sh"
 
 command -v dbus-launch >/dev/null || { echo "FAIL dbus-launch is missing: without it nothing could be left"; exit 1; }
@@ -41,17 +42,11 @@ for run in "/S key" "/S signal" "/C key" "/C signal" "/S key $work/runtime" "/C 
     key) xdotool key Escape ;;
     signal) kill -TERM "$pid" ;;
   esac
-  code=timeout
-  for _ in $(seq 50); do
-    if ! running "$pid"; then wait "$pid"; code=$?; break; fi
-    sleep 0.1
-  done
-  check "$name: ends with 0" test "$code" = 0
+  ends_with "$pid" 0 "$name: ends with 0"
   sleep 0.5
   left=$(marked)
   check "$name: no process left" test -z "$left"
   [ -z "$left" ] || { echo "     left: $left"; for p in $(echo "$left" | cut -d' ' -f1); do kill "$p" 2>/dev/null; done; }
 done
 
-echo "leftovers end-to-end: $failures failed"
-[ "$failures" -eq 0 ]
+finish "leftovers end-to-end"

@@ -19,13 +19,11 @@ case ${1:-} in
     exit 0 ;;
   --result)
     dir=$2 size=$3
-    for _ in $(seq 6000); do
-      pid=$(cat "$dir/$size.pid" 2>/dev/null) || { echo "no run for $size"; exit 1; }
-      kill -0 "$pid" 2>/dev/null || break
-      sleep 0.1
-    done
+    . "$(dirname "$0")/../lib/proc.sh"
+    pid=$(cat "$dir/$size.pid" 2>/dev/null) || { echo "no run for $size"; exit 1; }
+    wait_gone "$pid" 600
     cat "$dir/$size.log"
-    grep -qx 'all passed' "$dir/$size.log"
+    grep -qx "same pixels $size: all passed" "$dir/$size.log"
     exit ;;
 esac
 binary=$(realpath "$1")
@@ -33,17 +31,13 @@ size=$2
 seconds=${3:-180}
 snapshot=$(dirname "$binary")/clocksaver-snapshot
 here=$(dirname "$0")
+. "$here/../lib/check.sh"
 . "$here/../lib/xvfb.sh"
 
 work=$(mktemp -d)
-trap 'kill "$pid" 2>/dev/null; stop_xvfb; rm -rf "$work"' EXIT
+trap 'stop "$pid"; stop_xvfb; rm -rf "$work"' EXIT
 pid=
 
-failures=0
-check() {  # check "what" command...
-  local what=$1; shift
-  if "$@"; then echo "ok   $what"; else echo "FAIL $what"; failures=$((failures + 1)); fi
-}
 
 # The settings file beside the executable: a caption long enough to reach
 # into the lower dial, and both offsets away from their defaults.
@@ -91,10 +85,7 @@ sleep "$seconds"
 check "$size: after ${seconds} s the screen equals the snapshot" same_as_snapshot later
 check "$size: still running" running "$pid"
 kill -TERM "$pid"
-wait "$pid"
-code=$?
+ends_with "$pid" 0 "$size: ends with 0 on SIGTERM" 10
 pid=
-check "$size: ends with 0 on SIGTERM" test "$code" = 0
 
-[ "$failures" -eq 0 ] || { echo "$failures failed"; exit 1; }
-echo "all passed"
+finish "same pixels $size"

@@ -6,24 +6,22 @@
 #   wayland.sh path/to/clocksaver path/to/picture.bmp   (77: skipped)
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../lib/check.sh"
 . "$here/../lib/xvfb.sh"
+. "$here/../lib/screen.sh"
 exe=$(realpath "$1")
 picture=$(realpath "$2")
-for tool in weston Xvfb xdotool xwininfo import; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
+needs weston Xvfb xdotool xwininfo import
 
 work=$(mktemp -d)
-wpid=
+wpid= pid=
 cleanup() {
-  [ -n "$wpid" ] && kill "$wpid" 2>/dev/null && wait "$wpid" 2>/dev/null
+  stop "$pid" "$wpid"
   stop_xvfb
   rm -rf "$work"
 }
 trap cleanup EXIT
 chmod 700 "$work"
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 start_xvfb 1024x768 || { echo "SKIP: Xvfb cannot start here"; exit 77; }
 export XDG_RUNTIME_DIR=$work WAYLAND_DISPLAY=clocksaver-test
@@ -31,7 +29,7 @@ weston --backend=x11-backend.so --width=800 --height=600 --socket="$WAYLAND_DISP
   --idle-time=0 >"$work/weston.log" 2>&1 &
 wpid=$!
 panel_shown() {  # weston's dark panel along the top edge
-  import -window root "$work/shot.png" 2>/dev/null
+  screenshot "$work/shot.png"
   local p
   p=$(pixel 400 10 "$work/shot.png")
   [ "${p%%,*}" -lt 80 ] && [ "$p" != 0,0,0 ]
@@ -53,7 +51,7 @@ fi
 covers_panel() {
   local p want
   for _ in $(seq 100); do
-    import -window root "$work/shot.png" 2>/dev/null
+    screenshot "$work/shot.png"
     for p in 400,10 700,50 400,100; do
       want=$(pixel "${p%,*}" "${p#*,}" "$picture")
       [ "$(pixel "${p%,*}" "${p#*,}" "$work/shot.png")" = "$want" ] || continue 2
@@ -61,17 +59,6 @@ covers_panel() {
     return 0
   done
   return 1
-}
-
-ends() {  # ends <how> <pid>: within 3 s, exit code 0
-  local how=$1 pid=$2 rc
-  if ! wait_gone "$pid" 3; then
-    fail "$how does not end the display"
-    kill -KILL "$pid"
-  fi
-  wait "$pid"
-  rc=$?
-  [ "$rc" -eq 0 ] || fail "after $how: exit code $rc"
 }
 
 # The pointer rests in weston's window, and the window has the X focus, as
@@ -106,7 +93,7 @@ for how in key mouse; do
         sleep 0.3
       done
     fi
-    ends "$how" "$pid"
+    ends_with "$pid" 0 "$how ends the display with 0" 3
   else
     cp "$work/shot.png" "${TMPDIR:-/tmp}/wayland-fail.png" 2>/dev/null
     fail "$how: no picture over the panel ($(head -c 300 "$work/err"))"
@@ -115,5 +102,4 @@ for how in key mouse; do
   fi
 done
 
-if [ "$failures" -ne 0 ]; then echo "wayland: $failures failures"; exit 1; fi
-echo "wayland: full screen over the panel, ends on a key and on the mouse"
+finish "wayland" "full screen over the panel, ends on a key and on the mouse"

@@ -14,13 +14,13 @@ set -u
 binary=$(realpath "$1")
 blanks2=${2:-20} blanks3=${3:-10} blanks0=${4:-5}
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../lib/check.sh"
 . "$here/../lib/xvfb.sh"
+. "$here/../lib/screen.sh"
 seconds=${XSS_SECONDS:-10}
 
 skip() { echo "SKIP: $*"; exit 77; }
-for tool in xscreensaver xscreensaver-command Xvfb xrandr convert; do
-  command -v "$tool" >/dev/null || skip "$tool is not installed"
-done
+needs xscreensaver xscreensaver-command Xvfb xrandr convert
 
 work=$(mktemp -d)
 user=
@@ -149,7 +149,7 @@ clocks_on_primary() {  # clocks_on_primary SHOT
   local c x y colour ok=1
   for _ in $(seq 8); do
     sleep 0.5
-    import -window root "$1"
+    screenshot "$1"
     [ "$(pixel ${primary_centre% *} ${primary_centre#* } "$1")" != 0,0,0 ] && break
   done
   seen=
@@ -241,5 +241,4 @@ start_session 2080x1024 'left:1280x1024+0+0' 'right:800x600+1280+0'
 many_blanks "$blanks0" "2 monitors, none primary"
 stop_session
 
-echo "XScreenSaver end-to-end: $failures failed"
-[ "$failures" -eq 0 ]
+finish "XScreenSaver end-to-end"

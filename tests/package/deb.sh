@@ -12,12 +12,12 @@ set -u
 build=$(realpath "$1")
 source=$(realpath "$2")
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../lib/check.sh"
 . "$here/../lib/xvfb.sh"
+. "$here/../lib/screen.sh"
 
 [ "$(id -u)" -eq 0 ] || { echo "SKIP: installing a package needs root"; exit 77; }
-for tool in cpack apt-get lintian useradd setpriv Xvfb xdotool import xscreensaver xscreensaver-command; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
+needs cpack apt-get lintian useradd setpriv Xvfb xdotool import xscreensaver xscreensaver-command
 if dpkg-query -W -f='${Status}' clocksaver 2>/dev/null | grep -q installed; then
   echo "SKIP: a clocksaver package is installed already; not touching it"
   exit 77
@@ -44,13 +44,6 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-check() {  # check <what> <command...>
-  local what=$1
-  shift
-  if "$@"; then echo "ok: $what"; else fail "$what"; fi
-}
 
 # --- Build and lint ----------------------------------------------------------
 (cd "$build" && cpack -G DEB -B "$work/pkg" >"$work/cpack.log" 2>&1) ||
@@ -106,9 +99,7 @@ dialog_ok() {  # dialog_ok <what> <text> <while-open> command...
   "$during"
   [ -n "$text" ] && xdotool windowfocus --sync "$win" type --delay 30 "$text"
   xdotool windowfocus --sync "$win" key Return
-  wait_gone "$pid" 10 || { fail "$what: the dialog stays open after OK"; kill "$pid"; }
-  wait "$pid"
-  check "$what: /C ends with 0 after OK" test $? -eq 0
+  ends_with "$pid" 0 "$what: /C ends with 0 after OK" 10
 }
 
 # --- A new user ----------------------------------------------------------------
@@ -134,7 +125,7 @@ check "--help names the settings in ~/.config/clocksaver" \
 pid=$!
 if win=$(wait_window "$pid" 10); then
   sleep 1
-  import -window root "$work/display.png"
+  screenshot "$work/display.png"
   for p in 400,100 700,50 600,300; do
     check "/S: picture at ($p)" test "$(pixel "${p%,*}" "${p#*,}" "$work/display.png")" = \
       "$(picture_pixel "${p%,*}" "${p#*,}")"
@@ -243,14 +234,13 @@ if [ -n "$hack" ]; then
     /usr/libexec/xscreensaver/xscreensaver-gfx
   check "XScreenSaver runs it through its own folder" test "$(readlink "/proc/$hack/exe")" = /usr/bin/clocksaver
   check "XScreenSaver hands it a window" grep -qz '^XSCREENSAVER_WINDOW=' "/proc/$hack/environ"
-  import -window root "$work/xss.png"
+  screenshot "$work/xss.png"
   for p in 400,100 700,50; do
     check "XScreenSaver: picture at ($p)" test "$(pixel "${p%,*}" "${p#*,}" "$work/xss.png")" = \
       "$(picture_pixel "${p%,*}" "${p#*,}")"
   done
   "${as_user[@]}" xscreensaver-command -deactivate >/dev/null 2>&1
-  for _ in $(seq 50); do running "$hack" || break; sleep 0.1; done
-  check "XScreenSaver ends it" bash -c ". '$here/../lib/xvfb.sh'; ! running $hack"
+  check "XScreenSaver ends it" wait_gone "$hack" 5
 else
   fail "XScreenSaver did not start clocksaver: $(tail -5 "$work/xss.log")"
 fi
@@ -280,5 +270,4 @@ apt-get -o DPkg::Lock::Timeout=600 purge -y -q clocksaver >"$work/purge.log" 2>&
 installed=0
 check "the purge leaves nothing in /usr/bin" test -z "$(ls -d /usr/bin/clocksaver* 2>/dev/null)"
 
-if [ "$failures" -ne 0 ]; then echo "package: $failures failures"; exit 1; fi
-echo "package: all checks passed"
+finish "package" "all checks passed"

@@ -6,13 +6,12 @@
 #   lock_storm.sh path/to/clocksaver      (exit 77: skipped)
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../lib/check.sh"
 . "$here/../lib/xvfb.sh"
 bin=$(realpath "$1")
 copies=${STORM_COPIES:-20}
 rounds=${STORM_ROUNDS:-20}
-for tool in Xvfb xdotool; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
+needs Xvfb xdotool
 
 work=$(mktemp -d)
 trap 'stop_xvfb; rm -rf "$work"' EXIT
@@ -20,8 +19,6 @@ trap 'stop_xvfb; rm -rf "$work"' EXIT
 exe=$work/clocksaver
 cp "$bin" "$exe"
 lock=$work/clocksaver.in1
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # Ends a running copy: by a key (Escape; any key ends the display) or by
 # SIGTERM, as idle daemons do.
@@ -32,14 +29,7 @@ end_copy() {
   else
     kill -TERM "$pid"
   fi
-  for _ in $(seq 60); do running "$pid" || break; sleep 0.05; done
-  if running "$pid"; then
-    fail "copy $pid did not end by $how within 3 s"
-    kill -KILL "$pid"
-  fi
-  wait "$pid"
-  local rc=$?
-  [ "$rc" -eq 0 ] || fail "copy ended by $how gave exit code $rc"
+  ends_with "$pid" 0 "copy $pid ends by $how with 0" 3
 }
 
 storm() {  # storm <mode> <round>
@@ -123,8 +113,4 @@ done
 left=$(ls -A "$work" | grep -v -x -e clocksaver -e go)
 [ -z "$left" ] || fail "files left beside the executable: $left"
 
-if [ "$failures" -ne 0 ]; then
-  echo "lock storm: $failures failures"
-  exit 1
-fi
-echo "lock storm: $copies copies x $rounds rounds x 2 modes: exactly one ran each time, the rest ended with 0 within 1 s, no lock file left"
+finish "lock storm" "$copies copies x $rounds rounds x 2 modes: exactly one ran each time, the rest ended with 0 within 1 s, no lock file left"

@@ -5,10 +5,12 @@
 # Ends with 77 (skipped) where there is no display or no xdotool.
 set -uo pipefail
 scr=$(realpath "$1") run=$(realpath "$2")
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../lib/check.sh"
+. "$here/../lib/xvfb.sh"
+. "$here/../lib/screen.sh"
 [ -n "${DISPLAY:-}" ] || { echo "no DISPLAY: skipped"; exit 77; }
-for tool in xdotool convert xwininfo; do
-  command -v "$tool" >/dev/null || { echo "no $tool: skipped"; exit 77; }
-done
+needs xdotool convert xwininfo
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/clocksaver-win-e2e.XXXXXX")
 dir=$work/Uhr.Sammlung   # a dot in the folder's name must not move the files
@@ -23,48 +25,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
 
-# Starts the saver in the background; its pid in $saver, exit code later
-# in $work/rc.$saver.
+# Starts the saver in the background; its pid in $saver.
 start() {
-  ( cd "$work" && "$run" "$dir/clocksaver.scr" "$@" >"$work/out" 2>&1; echo $? >"$work/rc.$BASHPID" ) &
+  ( cd "$work" && exec "$run" "$dir/clocksaver.scr" "$@" >"$work/out" 2>&1 ) &
   saver=$!
   pids+=("$saver")
-}
-# Waits up to $2 tenths of a second for the process $1 to end; its exit code.
-wait_end() {
-  local i
-  for ((i = 0; i < $2; i++)); do
-    [ -f "$work/rc.$1" ] && { cat "$work/rc.$1"; return 0; }
-    sleep 0.1
-  done
-  echo timeout
-}
-# Waits until a window of that name exists, then until it has the focus.
-wait_window() {
-  local i id
-  for ((i = 0; i < 150; i++)); do
-    id=$(xdotool search --name "^$1\$" 2>/dev/null | head -1)
-    [ -n "$id" ] && break
-    sleep 0.1
-  done
-  [ -n "$id" ] || return 1
-  for ((i = 0; i < 50; i++)); do
-    [ "$(xdotool getwindowfocus getwindowname 2>/dev/null)" = "$1" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
-# Pixels of a colour in a rectangle of the last screenshot:
-# count_colour X Y W H R G B.
-shoot() { import -window root "$work/screen.png" 2>/dev/null; }
-count_colour() {
-  convert "$work/screen.png" -crop "$3x$4+$1+$2" +repage -compress none ppm:- 2>/dev/null |
-    tail -n +4 | tr -s ' \n' '\n\n' |
-    awk -v r="$5" -v g="$6" -v b="$7" 'NF { v[n++ % 3] = $1; if (n % 3 == 0 && (v[0]-r)^2 + (v[1]-g)^2 + (v[2]-b)^2 < 3000) c++ } END { print c + 0 }'
 }
 hex() { od -An -tx1 | tr -d ' \n'; }
 
@@ -78,23 +44,23 @@ scale() { echo $(( ($1 * sw + 400) / 800 )); }
 for args in "" "/P 1234" "/p" "/A" "/Sx" "/s:1" "x /S"; do
   # shellcheck disable=SC2086
   start $args
-  rc=$(wait_end "$saver" 100)
+  wait_end "$saver" 10; rc=$code
   if [ "$rc" = 0 ] && [ ! -e "$lock" ]; then pass "'$args' opens nothing"; else fail "'$args': exit $rc"; fi
 done
 
 # --- the display: picture, hands, lock, key -----------------------------------
 start /S
 display=$saver
-if wait_window Hauptwin; then
+if focused Hauptwin; then
   pass "/S shows the display, focused"
   [ -f "$lock" ] && [ ! -s "$lock" ] && pass "lock file beside the .scr, empty" || fail "no empty lock file"
   sleep 1
-  shoot
+  screenshot "$work/screen.png"
   [ -n "${E2E_SHOTS:-}" ] && cp "$work/screen.png" "$E2E_SHOTS/win-display.png"
   for dial in 215 415; do
     x=$(scale 39) y=$(( top + $(scale $dial) )) w=$(scale 145)
-    yellow=$(count_colour "$x" "$y" "$w" "$w" 255 255 0)
-    red=$(count_colour "$x" "$y" "$w" "$w" 255 0 0)
+    yellow=$(near "$work/screen.png" "${w}x$w+$x+$y" yellow)
+    red=$(near "$work/screen.png" "${w}x$w+$x+$y" red)
     if [ "$yellow" -gt 40 ] && [ "$red" -gt 10 ]; then
       pass "hands on the dial at $dial ($yellow yellow, $red red pixels)"
     else
@@ -102,16 +68,16 @@ if wait_window Hauptwin; then
     fi
   done
   if [ "$top" -gt 0 ]; then
-    black=$(count_colour 0 0 "$sw" "$top" 0 0 0)
+    black=$(near "$work/screen.png" "${sw}x$top+0+0" black)
     [ "$black" -ge $(( sw * top * 9 / 10 )) ] && pass "black band above the picture" || fail "band above: $black black pixels"
   fi
   # A second copy ends at once, in either mode.
   start /S
-  [ "$(wait_end "$saver" 100)" = 0 ] && pass "a second /S ends at once with 0" || fail "second /S"
+  { wait_end "$saver" 10; [ "$code" = 0 ]; } && pass "a second /S ends at once with 0" || fail "second /S"
   start /c
-  [ "$(wait_end "$saver" 100)" = 0 ] && pass "/c while the display runs ends at once with 0" || fail "/c while running"
+  { wait_end "$saver" 10; [ "$code" = 0 ]; } && pass "/c while the display runs ends at once with 0" || fail "/c while running"
   xdotool key x
-  rc=$(wait_end "$display" 100)
+  wait_end "$display" 10; rc=$code
   [ "$rc" = 0 ] && [ ! -e "$lock" ] && pass "a key ends with 0, lock gone" || fail "after key: exit $rc"
 else
   fail "/S opened no focused window"
@@ -120,23 +86,23 @@ fi
 # --- the mouse: only after five refreshes, only over the picture ---------------
 xdotool mousemove $(( sw / 2 )) $(( sh / 2 ))
 start /S
-if wait_window Hauptwin; then
+if focused Hauptwin; then
   t0=$(date +%s%N)
   xdotool mousemove_relative 5 5
   early=$(( ($(date +%s%N) - t0) / 1000000 ))
   sleep 0.3
   if [ "$early" -lt 300 ]; then
-    [ "$(wait_end "$saver" 1)" = timeout ] && pass "an early move is ignored" || fail "an early move ended the display"
+    { wait_end "$saver" 0.1; [ "$code" = timeout ]; } && pass "an early move is ignored" || fail "an early move ended the display"
   else
     echo "note: the early move took ${early} ms, not judged"
   fi
   sleep 2
   if [ "$top" -gt 2 ]; then
     xdotool mousemove 10 1; sleep 0.2; xdotool mousemove 30 1; sleep 0.5
-    [ "$(wait_end "$saver" 1)" = timeout ] && pass "moves over the black band are ignored" || fail "a move over the band ended it"
+    { wait_end "$saver" 0.1; [ "$code" = timeout ]; } && pass "moves over the black band are ignored" || fail "a move over the band ended it"
   fi
   xdotool mousemove $(( sw / 2 )) $(( sh / 2 )); sleep 0.1; xdotool mousemove_relative 7 7
-  rc=$(wait_end "$saver" 50)
+  wait_end "$saver" 5; rc=$code
   [ "$rc" = 0 ] && [ ! -e "$lock" ] && pass "a later move ends with 0, lock gone" || fail "later move: exit $rc"
 else
   fail "/S opened no focused window for the mouse"
@@ -144,18 +110,18 @@ fi
 
 # --- a copy that was killed leaves nothing that blocks --------------------------
 start /S
-if wait_window Hauptwin; then
+if focused Hauptwin; then
   pkill -9 -f "$(basename "$work").Uhr.Sammlung.clocksaver.scr" 2>/dev/null || true
   sleep 1
   start /S
-  if wait_window Hauptwin; then pass "a killed copy does not block"; xdotool key Escape; else fail "killed copy blocks"; fi
-  wait_end "$saver" 100 >/dev/null
+  if focused Hauptwin; then pass "a killed copy does not block"; xdotool key Escape; else fail "killed copy blocks"; fi
+  wait_end "$saver" 10
 fi
 
 # --- lock errors ------------------------------------------------------------
 mkdir "$lock"
 start /S
-rc=$(wait_end "$saver" 100)
+wait_end "$saver" 10; rc=$code
 [ "$rc" = 1 ] && grep -q "clocksaver.in1" "$work/out" && pass "a folder at the lock's name: exit 1, $(head -1 "$work/out")" || fail "lock folder: exit $rc"
 rmdir "$lock"
 # A second name of a file with content, at the lock's name: every start ends
@@ -167,13 +133,13 @@ ln "$work/victim.txt" "$lock"
 for args in /S /C ""; do
   # shellcheck disable=SC2086
   start $args
-  rc=$(wait_end "$saver" 100)
+  wait_end "$saver" 10; rc=$code
   if [ "$rc" = 1 ] && [ "$(wc -l <"$work/out")" -eq 1 ] && grep -q "clocksaver.in1" "$work/out" &&
     [ "$(cat "$work/victim.txt")" = "precious data" ] && [ "$(stat -c %h "$lock")" = 2 ]; then
     pass "a hard link at the lock's name, '$args': exit 1, untouched, $(head -1 "$work/out")"
   else
     fail "hard link at the lock's name, '$args': exit $rc, $(head -c 200 "$work/out"), victim: $(cat "$work/victim.txt")"
-    [ "$rc" = timeout ] && { xdotool key Escape; wait_end "$saver" 50 >/dev/null; }
+    [ "$rc" = timeout ] && { xdotool key Escape; wait_end "$saver" 5; }
   fi
 done
 rm -f "$lock" "$work/victim.txt"
@@ -181,10 +147,10 @@ rm -f "$lock" "$work/victim.txt"
 # --- the settings dialog ------------------------------------------------------
 rm -f "$ini"
 start /c:1234
-if wait_window Bildschirmschoner-Einstellungen; then
+if focused Bildschirmschoner-Einstellungen; then
   pass "/c shows the dialog, focused"
   xdotool key Return
-  rc=$(wait_end "$saver" 50)
+  wait_end "$saver" 5; rc=$code
   if [ "$rc" = 0 ] && [ "$(hex <"$ini")" = "$(printf 'QZ0TRX\r\n0\r\n-1\r\n' | hex)" ]; then
     pass "Enter writes the 15 bytes"
   else
@@ -192,20 +158,20 @@ if wait_window Bildschirmschoner-Einstellungen; then
   fi
 fi
 start /C
-if wait_window Bildschirmschoner-Einstellungen; then
+if focused Bildschirmschoner-Einstellungen; then
   xdotool type --delay 30 "Hallo 0"; xdotool key Tab
   xdotool type --delay 30 "123"; xdotool key Tab
   xdotool key --delay 30 minus 5 5 Return
-  rc=$(wait_end "$saver" 50)
+  wait_end "$saver" 5; rc=$code
   got=$(hex <"$ini")
   [ "$rc" = 0 ] && [ "$got" = "$(printf 'Hallo 0\r\n12\r\n-5\r\n' | hex)" ] && pass "typing respects the limits, Enter saves" || fail "typed: exit $rc, file $got"
 fi
 before=$(hex <"$ini")
 for key in Escape "alt+F4"; do
   start /Config
-  if wait_window Bildschirmschoner-Einstellungen; then
+  if focused Bildschirmschoner-Einstellungen; then
     xdotool type --delay 30 "zzz"; xdotool key "$key"
-    rc=$(wait_end "$saver" 50)
+    wait_end "$saver" 5; rc=$code
     [ "$rc" = 0 ] && [ "$(hex <"$ini")" = "$before" ] && pass "$key writes nothing" || fail "$key: exit $rc"
   fi
 done
@@ -215,20 +181,20 @@ saved=$work/saved.ini
 mv "$ini" "$saved"
 mkfifo "$ini"
 start /S
-if wait_window Hauptwin; then
+if focused Hauptwin; then
   xdotool key space
-  [ "$(wait_end "$saver" 50)" = 0 ] && pass "a FIFO as settings file: /S opens and ends with 0" || fail "FIFO: /S did not end"
+  { wait_end "$saver" 5; [ "$code" = 0 ]; } && pass "a FIFO as settings file: /S opens and ends with 0" || fail "FIFO: /S did not end"
 else
   fail "a FIFO as settings file: /S shows no display"
 fi
 start /C
-if wait_window Bildschirmschoner-Einstellungen; then
+if focused Bildschirmschoner-Einstellungen; then
   xdotool key Return
   sleep 1
-  [ "$(wait_end "$saver" 1)" = timeout ] && [ -p "$ini" ] && pass "a FIFO as settings file: OK is refused, the FIFO stays" ||
+  { wait_end "$saver" 0.1; [ "$code" = timeout ]; } && [ -p "$ini" ] && pass "a FIFO as settings file: OK is refused, the FIFO stays" ||
     fail "FIFO: OK was not refused"
   xdotool key Return; sleep 0.3; xdotool key Escape
-  [ "$(wait_end "$saver" 50)" = 0 ] || fail "FIFO: /C did not end"
+  { wait_end "$saver" 5; [ "$code" = 0 ]; } || fail "FIFO: /C did not end"
 else
   fail "a FIFO as settings file: /C shows no dialog"
 fi
@@ -238,12 +204,12 @@ rm -f "$ini"
 # and left as it is.
 truncate -s 1G "$ini"
 start /C
-if wait_window Bildschirmschoner-Einstellungen; then
+if focused Bildschirmschoner-Einstellungen; then
   sleep 1
   n=$(xdotool search --onlyvisible --name "^Bildschirmschoner-Einstellungen\$" 2>/dev/null | wc -l)
   [ "$n" -ge 2 ] && pass "a 1 GB settings file: a message over the dialog" || fail "1 GB: no message over the dialog ($n windows)"
   xdotool key Return; sleep 0.3; xdotool key Escape
-  rc=$(wait_end "$saver" 50)
+  wait_end "$saver" 5; rc=$code
   [ "$rc" = 0 ] && [ "$(wc -l <"$work/out")" -eq 1 ] && grep -q "larger than 1 MiB" "$work/out" &&
     [ "$(stat -c %s "$ini")" = 1073741824 ] && pass "1 GB: one line on stderr, exit 0, the file untouched" ||
     fail "1 GB: exit $rc, $(head -c 300 "$work/out")"
@@ -255,7 +221,6 @@ mv "$saved" "$ini"
 
 # The display uses the saved caption and offsets.
 start /S
-wait_window Hauptwin && { xdotool key space; [ "$(wait_end "$saver" 50)" = 0 ] && pass "display with saved settings"; }
+focused Hauptwin && { xdotool key space; { wait_end "$saver" 5; [ "$code" = 0 ]; } && pass "display with saved settings"; }
 
-[ "$failures" -eq 0 ] || { echo "$failures failure(s)"; exit 1; }
-echo "all end-to-end checks passed"
+finish "Windows end-to-end"

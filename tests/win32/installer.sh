@@ -49,7 +49,7 @@ run_installed() {
   start "$scr" /S
   if opened Hauptwin "the installed .scr /S"; then
     sleep 1
-    import -window root "$shot" 2>/dev/null
+    screenshot "$shot"
     [ -n "${E2E_SHOTS:-}" ] && cp "$shot" "$E2E_SHOTS/win-installed.png"
     read -r sw sh < <(identify -format '%w %h' "$shot")
     local yellow lit
@@ -61,7 +61,7 @@ run_installed() {
       fail "installed /S: $yellow yellow pixels, $lit % grey"
     xdotool key x
     wait_end "$started" 10
-    check "a key ends it with 0" [ "$rc" = 0 ]
+    check "a key ends it with 0" [ "$code" = 0 ]
   fi
 
   start "$scr" /c:1234
@@ -70,7 +70,7 @@ run_installed() {
     xdotool key Return
     wait_end "$started" 10
     check "the installed .scr /C saves into %APPDATA%\\clocksaver on OK" \
-      [ "$rc" = 0 -a "$(head -1 "$ini" 2>/dev/null | tr -d '\r')" = Wasserfall ]
+      [ "$code" = 0 -a "$(head -1 "$ini" 2>/dev/null | tr -d '\r')" = Wasserfall ]
   fi
 
   # Started by its short name, as Windows may start a screen saver: the same
@@ -84,7 +84,7 @@ run_installed() {
     xdotool key Return
     wait_end "$started" 10
     check "by its short name it saves into the same file" \
-      [ "$rc" = 0 -a "$(head -1 "$ini" 2>/dev/null | tr -d '\r')" = Kurzname ]
+      [ "$code" = 0 -a "$(head -1 "$ini" 2>/dev/null | tr -d '\r')" = Kurzname ]
     check "and nothing beside it but itself ($(ls "$(dirname "$scr")" | tr '\n' ' '))" \
       [ "$(ls "$(dirname "$scr")" | tr '\n' ' ')" = "clocksaver.scr uninstall.exe " ]
     check "nor in the user's folder ($(ls "$user_settings" | tr '\n' ' '))" \
@@ -169,5 +169,4 @@ for entry in "${cases[@]}"; do
     [ "$(head -1 "$user_settings/clocksaver.in1.ini" 2>/dev/null | tr -d '\r')" = Kurzname ]
 done
 
-[ "$failures" -eq 0 ] || { echo "$failures failure(s)"; exit 1; }
-echo "all installer checks passed"
+finish "installer"

@@ -7,24 +7,19 @@
 #   another_prefix PREFIX    one more, for a second user, in ${prefixes[-1]};
 #                            made in the background, prefix_made waits
 #   start PROGRAM ARGS...    runs it in the background, its pid in $started
-#   wait_end PID SECONDS     its exit code in $rc, or "timeout"
-#   focused NAME             waits for a window so named to have the focus
-#   opened NAME WHAT         the same, a failure when it does not come
-#   near FILE GEOMETRY COLOUR  pixels near that colour in part of a screenshot
-#   fail/pass/check          the verdicts, counted in $failures
+#   opened NAME WHAT         waits for a window so named to have the focus;
+#                            a failure when it does not come
+# and brings tests/lib along: the verdicts (check.sh), the processes
+# (proc.sh: wait_end and the rest), the windows (xvfb.sh: focused and the
+# rest) and the screen (screen.sh: screenshot, pixel, near).
 # Needs $run (the wine-run.sh wrapper); ends the caller with 77 (skipped)
 # where there is no display or no xdotool.
-[ -n "${DISPLAY:-}" ] || { echo "no DISPLAY: skipped"; exit 77; }
-for tool in xdotool convert; do
-  command -v "$tool" >/dev/null || { echo "no $tool: skipped"; exit 77; }
-done
 wine_tests=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$wine_tests/../lib/check.sh"
 source "$wine_tests/../lib/xvfb.sh"
-
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
-check() { local what=$1; shift; if "$@"; then pass "$what"; else fail "$what"; fi; }
+source "$wine_tests/../lib/screen.sh"
+[ -n "${DISPLAY:-}" ] || { echo "no DISPLAY: skipped"; exit 77; }
+needs xdotool convert
 
 # private_prefix PREFIX: a fresh prefix, one Windows user's profile, for
 # the rest of the script; another_prefix PREFIX: one more, for a second
@@ -63,23 +58,6 @@ start() {
   "$run" "$@" >"$work/out" 2>&1 &
   started=$!
 }
-wait_end() {
-  if timeout "$2" tail --pid="$1" -f /dev/null 2>/dev/null; then
-    wait "$1"
-    rc=$?
-  else
-    rc=timeout
-  fi
-}
-focused() {
-  local i
-  wait_for_window "^$1\$" 15 >/dev/null || return 1
-  for ((i = 0; i < 50; i++)); do
-    [ "$(xdotool getwindowfocus getwindowname 2>/dev/null)" = "$1" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
 # opened NAME WHAT: the window NAME of the program just started has the
 # focus; else a failure, and the program is ended.
 opened() {
@@ -87,8 +65,4 @@ opened() {
   fail "$2 opened no focused $1"
   kill "$started" 2>/dev/null
   return 1
-}
-near() {
-  convert "$1" -crop "$2" +repage -fuzz 12% -fill black +opaque "$3" -fill white -opaque "$3" \
-    -colorspace gray -format '%[fx:int(mean*w*h+0.5)]' info:
 }

@@ -36,15 +36,15 @@ show() {
   opened Hauptwin "$1: /S" || return
   check "$1: the lock in %APPDATA%\\clocksaver, none beside the .scr" [ -f "$lock" -a ! -e "$dir/clocksaver.in1" ]
   sleep 1
-  import -window root "$shot" 2>/dev/null
+  screenshot "$shot"
   read -r sw sh < <(identify -format '%w %h' "$shot")
   ph=$(( (600 * sw + 400) / 800 )) top=$(( (sh - ph) / 2 ))
   # Picture pixels (300, 525) to (790, 595), where the caption stands.
   white=$(near "$shot" "$(( 490 * sw / 800 ))x$(( 70 * sw / 800 ))+$(( 300 * sw / 800 ))+$(( top + 525 * sw / 800 ))" '#ffffff')
   xdotool key x
   wait_end "$started" 10
-  [ "$rc" = 0 ] || cat "$work/out"
-  check "$1: a key ends it with 0 ($rc), lock gone" [ "$rc" = 0 -a ! -e "$lock" ]
+  [ "$code" = 0 ] || cat "$work/out"
+  check "$1: a key ends it with 0 ($code), lock gone" [ "$code" = 0 -a ! -e "$lock" ]
 }
 
 show "no settings anywhere"
@@ -57,7 +57,7 @@ if opened Bildschirmschoner-Einstellungen /C; then
   xdotool key Return
   wait_end "$started" 10
   check "/C saves into %APPDATA%\\clocksaver on OK, nothing beside the .scr" \
-    eval '[ "$rc" = 0 ] && [ "$(head -1 "$ini" 2>/dev/null | tr -d "\r")" = MMMMMMMM ] && nothing_beside'
+    eval '[ "$code" = 0 ] && [ "$(head -1 "$ini" 2>/dev/null | tr -d "\r")" = MMMMMMMM ] && nothing_beside'
 fi
 
 show "settings in %APPDATA%"
@@ -89,7 +89,7 @@ if opened Bildschirmschoner-Einstellungen "/C with the file beside"; then
   sleep 0.5
   xdotool key Escape
   wait_end "$started" 10
-  check "the dialog then closes with 0 ($rc)" [ "$rc" = 0 ]
+  check "the dialog then closes with 0 ($code)" [ "$code" = 0 ]
 fi
 
 # A second user (under Wine, a prefix is one user's profile) starts the same
@@ -120,10 +120,9 @@ if opened Hauptwin "the first user's /S"; then
     xdotool mousemove $((400 + 20 * i)) 400; sleep 0.2; xdotool mousemove_relative 9 9
   done
   wait_end "$one" 10
-  ends=$rc
+  ends=$code
   wait_end "$two" 10
-  check "both end with 0 ($ends, $rc)" [ "$ends" = 0 -a "$rc" = 0 ]
+  check "both end with 0 ($ends, $code)" [ "$ends" = 0 -a "$code" = 0 ]
 fi
 
-[ "$failures" -eq 0 ] || { echo "$failures failure(s)"; exit 1; }
-echo "all read-only folder checks passed"
+finish "Windows read-only folder"

@@ -12,29 +12,26 @@ set -uo pipefail
 scr=$(realpath "$1") snapshot=$(realpath "$2") run=$(realpath "$3") prefix=$4 size=$5
 long=$6 linux=${7:-}
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in Xvfb import compare convert xdotool; do
-  command -v "$tool" >/dev/null || { echo "no $tool: skipped"; exit 77; }
-done
+source "$here/../lib/check.sh"
+source "$here/../lib/xvfb.sh"
+source "$here/../lib/screen.sh"
+needs Xvfb import compare convert xdotool
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/clocksaver-win-screen.XXXXXX")
 export WINEPREFIX=$prefix
 saver=
 cleanup() {
-  [ -n "$saver" ] && kill "$saver" 2>/dev/null
+  stop "$saver"
   wineserver -k >/dev/null 2>&1
   stop_xvfb
   rm -rf "$work"
 }
 trap cleanup EXIT
-source "$here/../lib/xvfb.sh"
 start_xvfb "$size" || exit 1
 # A server of an earlier run would still speak to its old display.
 wineserver -k >/dev/null 2>&1
 bash "$here/../../tools/wine-prefix.sh" "$prefix" >/dev/null 2>&1 </dev/null || { echo "no Wine prefix"; exit 1; }
 
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
 
 # Settings other than the defaults, so that both sides are seen to take them.
 mkdir -p "$work/saver"
@@ -59,7 +56,7 @@ shoot() {
   local label=$1 t0 t1 s best=
   sleep "$(date +%N | awk '{ printf "%.3f", (1.5e9 - $1) / 1e9 }')"
   t0=$(date +%s)
-  import -window root "$work/$label.png" 2>/dev/null
+  screenshot "$work/$label.png"
   t1=$(date +%s)
   shown_at=0
   for ((s = t0 - 1; s <= t1; s++)); do
@@ -100,7 +97,7 @@ cross_check() {
 started=$(date +%s)
 ( cd "$work/saver" && exec "$run" "$work/saver/clocksaver.scr" /S >/dev/null 2>&1 </dev/null ) &
 saver=$!
-wait_for_window '^Hauptwin$' 30 >/dev/null || { echo "FAIL: no display window"; exit 1; }
+wait_for_window '^Hauptwin$' 30 >/dev/null || { fail "no display window"; finish "Windows screen $size"; }
 sleep 1
 shoot start
 cross_check start
@@ -111,6 +108,5 @@ if [ "$long" -gt 0 ]; then
   cross_check "after-${long}s"
 fi
 xdotool key space
-for _ in $(seq 50); do running "$saver" || break; sleep 0.1; done
-[ "$failures" -eq 0 ] || { echo "$failures failure(s)"; exit 1; }
-echo "the screen equals the whole frame"
+wait_gone "$saver" 5
+finish "Windows screen $size" "the screen equals the whole frame"

@@ -45,5 +45,4 @@ if [ "$kind" = 192-dpi ]; then
   fi
 fi
 
-[ "$failures" -eq 0 ] || { echo "$failures failure(s)"; exit 1; }
-echo "all checks passed"
+finish "system variant $kind"

@@ -1,0 +1,284 @@
+// What the system relies on from a canvas, whatever draws it: pen, brush
+// and font stay as set, lines leave out their last point, ellipses are
+// inscribed with right and bottom exclusive, the same call gives the same
+// pixels, texts on a clear brush leave the background, and CopyRect copies
+// pixel for pixel. Text edges may be antialiased, so texts are checked by
+// where they paint, not glyph by glyph.
+#include "canvas_contract.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+
+namespace plat {
+// So that failures show colours, not bytes.
+inline void PrintTo(Color c, std::ostream* os) {
+  *os << "(" << int{c.r} << "," << int{c.g} << "," << int{c.b} << ")";
+}
+}  // namespace plat
+
+namespace {
+
+using contract::PixelAt;
+
+constexpr plat::Color kBlue{0, 0, 255};
+
+std::unique_ptr<plat::Bitmap> NewBitmap(int width, int height) {
+  std::unique_ptr<plat::Bitmap> bitmap = contract::ThePlatform().CreateBitmap();
+  bitmap->SetSize(width, height);
+  return bitmap;
+}
+
+// Paints the whole bitmap in one colour, a line a row, and leaves the pen
+// as it was.
+void Fill(plat::Bitmap& bitmap, plat::Color colour) {
+  plat::Canvas& canvas = bitmap.GetCanvas();
+  const plat::Pen kept = canvas.pen;
+  canvas.pen = {plat::PenStyle::Solid, 1, colour};
+  for (int y = 0; y < bitmap.Height(); ++y) {
+    canvas.MoveTo(0, y);
+    canvas.LineTo(bitmap.Width(), y);
+  }
+  canvas.pen = kept;
+}
+
+// A new 20 x 20 bitmap with one line on it, from (x1, y1) to (x2, y2).
+std::unique_ptr<plat::Bitmap> WithLine(plat::Pen pen, int x1, int y1, int x2, int y2) {
+  auto bitmap = NewBitmap(20, 20);
+  plat::Canvas& canvas = bitmap->GetCanvas();
+  canvas.pen = pen;
+  canvas.MoveTo(x1, y1);
+  canvas.LineTo(x2, y2);
+  return bitmap;
+}
+
+// Pixels of that colour in the rectangle.
+int Count(plat::Bitmap& bitmap, const plat::Rect& area, plat::Color colour) {
+  int n = 0;
+  for (int y = area.top; y < area.bottom; ++y) {
+    for (int x = area.left; x < area.right; ++x) n += PixelAt(bitmap, x, y) == colour;
+  }
+  return n;
+}
+
+// Pixels that differ between the two, over the first one's size.
+int Differing(plat::Bitmap& a, plat::Bitmap& b) {
+  int n = 0;
+  for (int y = 0; y < a.Height(); ++y) {
+    for (int x = 0; x < a.Width(); ++x) n += !(PixelAt(a, x, y) == PixelAt(b, x, y));
+  }
+  return n;
+}
+
+TEST(CanvasContract, ANewBitmapIsWhiteAtItsSize) {
+  auto bitmap = NewBitmap(20, 12);
+  EXPECT_EQ(bitmap->Width(), 20);
+  EXPECT_EQ(bitmap->Height(), 12);
+  EXPECT_EQ(Count(*bitmap, {0, 0, 20, 12}, plat::clWhite), 20 * 12);
+}
+
+TEST(CanvasContract, LinesLeaveOutTheirLastPointAndKeepThePen) {
+  auto bitmap = WithLine({plat::PenStyle::Solid, 1, plat::clRed}, 2, 3, 10, 3);
+  for (int x = 2; x < 10; ++x) EXPECT_EQ(PixelAt(*bitmap, x, 3), plat::clRed) << x;
+  EXPECT_EQ(PixelAt(*bitmap, 10, 3), plat::clWhite);
+  EXPECT_EQ(PixelAt(*bitmap, 5, 2), plat::clWhite);
+  EXPECT_EQ(PixelAt(*bitmap, 5, 4), plat::clWhite);
+  // The pen stays as set, and the line goes on from where the last ended.
+  bitmap->GetCanvas().LineTo(10, 8);
+  for (int y = 3; y < 8; ++y) EXPECT_EQ(PixelAt(*bitmap, 10, y), plat::clRed) << y;
+  EXPECT_EQ(PixelAt(*bitmap, 10, 8), plat::clWhite);
+  EXPECT_EQ(Count(*bitmap, {0, 0, 20, 20}, plat::clRed), 8 + 5);
+}
+
+TEST(CanvasContract, AClearPenDrawsNoLine) {
+  auto bitmap = WithLine({plat::PenStyle::Clear, 3, plat::clRed}, 2, 10, 18, 10);
+  EXPECT_EQ(Count(*bitmap, {0, 0, 20, 20}, plat::clWhite), 20 * 20);
+}
+
+TEST(CanvasContract, WiderPensAreWider) {
+  auto bitmap = WithLine({plat::PenStyle::Solid, 3, plat::clYellow}, 3, 10, 16, 10);
+  for (int y = 9; y <= 11; ++y) EXPECT_EQ(PixelAt(*bitmap, 8, y), plat::clYellow) << y;
+  EXPECT_EQ(PixelAt(*bitmap, 8, 7), plat::clWhite);
+  EXPECT_EQ(PixelAt(*bitmap, 8, 13), plat::clWhite);
+}
+
+TEST(CanvasContract, WidePensEndAtTheirEndPoint) {
+  auto bitmap = NewBitmap(20, 20);
+  plat::Canvas& canvas = bitmap->GetCanvas();
+  for (int width : {2, 3}) {
+    canvas.pen = {plat::PenStyle::Solid, width, plat::clYellow};
+    canvas.MoveTo(10, 15);
+    canvas.LineTo(10, 5);  // upwards, like a hand at 12 o'clock
+    EXPECT_EQ(PixelAt(*bitmap, 10, 5), plat::clYellow) << width;
+    for (int x = 7; x <= 13; ++x) EXPECT_EQ(PixelAt(*bitmap, x, 4), plat::clWhite) << width << " " << x;
+  }
+}
+
+TEST(CanvasContract, EllipseIsInscribedWithRightAndBottomExclusive) {
+  auto bitmap = NewBitmap(20, 20);
+  plat::Canvas& canvas = bitmap->GetCanvas();
+  canvas.pen = {plat::PenStyle::Solid, 1, plat::clGray};
+  canvas.brush = {plat::BrushStyle::Solid, plat::clGray};
+  canvas.Ellipse(5, 5, 15, 15);
+  EXPECT_EQ(PixelAt(*bitmap, 10, 10), plat::clGray);
+  EXPECT_EQ(PixelAt(*bitmap, 10, 5), plat::clGray);
+  EXPECT_EQ(PixelAt(*bitmap, 10, 14), plat::clGray);
+  EXPECT_EQ(PixelAt(*bitmap, 5, 10), plat::clGray);
+  EXPECT_EQ(PixelAt(*bitmap, 14, 10), plat::clGray);
+  EXPECT_EQ(PixelAt(*bitmap, 10, 15), plat::clWhite);
+  EXPECT_EQ(PixelAt(*bitmap, 15, 10), plat::clWhite);
+  EXPECT_EQ(PixelAt(*bitmap, 10, 4), plat::clWhite);
+  EXPECT_EQ(PixelAt(*bitmap, 4, 10), plat::clWhite);
+  EXPECT_EQ(PixelAt(*bitmap, 5, 5), plat::clWhite);  // the corner is outside
+}
+
+TEST(CanvasContract, TheBrushFillsAndAClearBrushLeavesTheInside) {
+  for (plat::BrushStyle style : {plat::BrushStyle::Solid, plat::BrushStyle::Clear}) {
+    auto bitmap = NewBitmap(20, 20);
+    Fill(*bitmap, kBlue);
+    plat::Canvas& canvas = bitmap->GetCanvas();
+    canvas.pen = {plat::PenStyle::Solid, 1, plat::clRed};
+    canvas.brush = {style, plat::clYellow};
+    canvas.Ellipse(2, 2, 18, 18);
+    const bool solid = style == plat::BrushStyle::Solid;
+    EXPECT_EQ(PixelAt(*bitmap, 10, 10), solid ? plat::clYellow : kBlue) << solid;
+    EXPECT_EQ(PixelAt(*bitmap, 10, 2), plat::clRed) << solid;
+    EXPECT_EQ(PixelAt(*bitmap, 0, 0), kBlue) << solid;
+  }
+}
+
+// Dots are drawn again at every refresh, over whatever lies there: each
+// time they must give the very pixels of the first time, on any
+// background, wherever the dot lies, even partly off the bitmap.
+TEST(CanvasContract, TheSameEllipseGivesTheSamePixelsEveryTime) {
+  struct Case {
+    plat::Rect box;
+    int penWidth;
+    plat::BrushStyle brush;
+  } cases[] = {{{10, 10, 14, 14}, 3, plat::BrushStyle::Solid}, {{10, 10, 14, 14}, 1, plat::BrushStyle::Solid},
+               {{5, 7, 14, 13}, 2, plat::BrushStyle::Clear},   {{-2, -1, 3, 4}, 3, plat::BrushStyle::Solid},
+               {{36, 26, 43, 33}, 1, plat::BrushStyle::Clear}};
+  const auto background = [](plat::Bitmap& bitmap) {
+    plat::Canvas& canvas = bitmap.GetCanvas();
+    for (int y = 0; y < bitmap.Height(); ++y) {
+      for (int x = 0; x < bitmap.Width(); ++x) {
+        canvas.pen = {plat::PenStyle::Solid, 1,
+                      {static_cast<std::uint8_t>(x * 6), static_cast<std::uint8_t>(y * 8), 90}};
+        canvas.MoveTo(x, y);
+        canvas.LineTo(x + 1, y);
+      }
+    }
+  };
+  for (const Case& c : cases) {
+    const auto draw = [&](plat::Bitmap& bitmap, int times) {
+      plat::Canvas& canvas = bitmap.GetCanvas();
+      for (int i = 0; i < times; ++i) {
+        canvas.pen = {plat::PenStyle::Solid, c.penWidth, plat::clGray};
+        canvas.brush = {c.brush, plat::clYellow};
+        canvas.Ellipse(c.box.left, c.box.top, c.box.right, c.box.bottom);
+        // Another dot between, in other colours, somewhere else.
+        canvas.pen = {plat::PenStyle::Solid, 1, plat::clRed};
+        canvas.brush = {plat::BrushStyle::Solid, plat::clRed};
+        canvas.Ellipse(30, 2, 34, 6);
+      }
+    };
+    auto once = NewBitmap(40, 30), thrice = NewBitmap(40, 30);
+    background(*once);
+    background(*thrice);
+    draw(*once, 1);
+    draw(*thrice, 3);
+    EXPECT_EQ(Differing(*once, *thrice), 0) << c.box.left << "," << c.box.top << " pen " << c.penWidth;
+    EXPECT_GT(Count(*once, {0, 0, 40, 30}, plat::clGray), 0) << c.box.left << "," << c.box.top;
+  }
+}
+
+TEST(CanvasContract, CopyRectIsOneToOne) {
+  auto from = NewBitmap(10, 10), to = NewBitmap(30, 30);
+  Fill(*from, {1, 2, 3});
+  plat::Canvas& source = from->GetCanvas();
+  source.pen = {plat::PenStyle::Solid, 1, {200, 100, 50}};
+  source.MoveTo(4, 6);
+  source.LineTo(5, 6);
+  to->GetCanvas().CopyRect({10, 12, 20, 22}, source, {0, 0, 10, 10});
+  EXPECT_EQ(PixelAt(*to, 14, 18), (plat::Color{200, 100, 50}));
+  EXPECT_EQ(PixelAt(*to, 10, 12), (plat::Color{1, 2, 3}));
+  EXPECT_EQ(PixelAt(*to, 19, 21), (plat::Color{1, 2, 3}));
+  EXPECT_EQ(Count(*to, {10, 12, 20, 22}, {1, 2, 3}), 99);
+  EXPECT_EQ(PixelAt(*to, 20, 22), plat::clWhite);
+  EXPECT_EQ(PixelAt(*to, 9, 12), plat::clWhite);
+  EXPECT_EQ(PixelAt(*to, 10, 11), plat::clWhite);
+  // Drawing on the copy leaves its source as it was.
+  to->GetCanvas().pen = {plat::PenStyle::Solid, 1, plat::clRed};
+  to->GetCanvas().MoveTo(10, 12);
+  to->GetCanvas().LineTo(20, 12);
+  EXPECT_EQ(Count(*from, {0, 0, 10, 10}, {1, 2, 3}), 99);
+}
+
+TEST(CanvasContract, TextIsMeasuredInTheCanvasFont) {
+  auto bitmap = NewBitmap(10, 10);
+  plat::Canvas& canvas = bitmap->GetCanvas();
+  canvas.font = {"Verdana", false, 40, plat::clWhite};
+  const int width = canvas.TextWidth("Q\xd8");
+  const int height = canvas.TextHeight("Q\xd8");
+  EXPECT_GT(width, 40);
+  EXPECT_GT(height, 40);
+  EXPECT_GT(canvas.TextWidth("Q\xd8Q\xd8"), width);
+  EXPECT_EQ(canvas.TextWidth("Q\xd8"), width);  // the font stays as set
+  canvas.font.size = 20;
+  EXPECT_LT(canvas.TextWidth("Q\xd8"), width);
+  EXPECT_LT(canvas.TextHeight("Q\xd8"), height);
+}
+
+// With a clear brush only the glyphs are painted, the picture shows between
+// them; with a solid one the text's box is the brush's. Inside the glyphs
+// the font's colour is exact; their edges may be blended.
+TEST(CanvasContract, TextPaintsItsGlyphsAndWithASolidBrushItsBox) {
+  for (plat::BrushStyle style : {plat::BrushStyle::Clear, plat::BrushStyle::Solid}) {
+    const bool solid = style == plat::BrushStyle::Solid;
+    auto bitmap = NewBitmap(300, 100);
+    Fill(*bitmap, kBlue);
+    plat::Canvas& canvas = bitmap->GetCanvas();
+    canvas.font = {"Verdana", false, 40, plat::clWhite};
+    canvas.brush = {style, plat::clRed};
+    const int width = canvas.TextWidth("Q\xd8");
+    const int height = canvas.TextHeight("Q\xd8");
+    canvas.TextOut(10, 10, "Q\xd8");
+    const plat::Rect box{10, 10, 10 + width, 10 + height};
+    const int white = Count(*bitmap, box, plat::clWhite);
+    EXPECT_GT(white, 100) << solid;
+    if (solid) {
+      EXPECT_EQ(Count(*bitmap, box, kBlue), 0);
+      EXPECT_GT(Count(*bitmap, box, plat::clRed), white);
+    } else {
+      EXPECT_GT(Count(*bitmap, box, kBlue), white);  // the picture shows between the letters
+      EXPECT_EQ(Count(*bitmap, box, plat::clRed), 0);
+    }
+    // Nothing well away from the text.
+    EXPECT_EQ(Count(*bitmap, {0, 0, 300, 5}, kBlue), 300 * 5) << solid;
+    EXPECT_EQ(Count(*bitmap, {10 + width + 10, 0, 300, 100}, kBlue), (300 - 20 - width) * 100) << solid;
+  }
+}
+
+TEST(CanvasContract, TheSameTextGivesTheSamePixelsWhereverItStands) {
+  auto here = NewBitmap(300, 80), there = NewBitmap(300, 80);
+  for (plat::Bitmap* bitmap : {here.get(), there.get()}) {
+    Fill(*bitmap, kBlue);
+    plat::Canvas& canvas = bitmap->GetCanvas();
+    canvas.font = {"Verdana", true, 30, plat::clYellow};
+    canvas.brush.style = plat::BrushStyle::Clear;
+  }
+  here->GetCanvas().TextOut(10, 10, "12:00");
+  there->GetCanvas().TextOut(140, 20, "12:00");
+  const int width = here->GetCanvas().TextWidth("12:00");
+  const int height = here->GetCanvas().TextHeight("12:00");
+  ASSERT_LT(width, 150);
+  int differing = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) differing += !(PixelAt(*here, 10 + x, 10 + y) == PixelAt(*there, 140 + x, 20 + y));
+  }
+  EXPECT_GT(Count(*here, {0, 0, 300, 80}, plat::clYellow), 50);
+  EXPECT_EQ(differing, 0);
+}
+
+}  // namespace

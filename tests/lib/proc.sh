@@ -1,0 +1,42 @@
+# Sourced by the scripts that start processes and wait for them. Times are
+# seconds, fractions allowed.
+#   running PID              true while the process exists and is no zombie
+#   wait_gone PID [S]        waits up to S seconds (5) for PID to end; false if it runs on
+#   wait_end PID [S]         the same for a child of this shell, which it reaps: its
+#                            exit code in $code, or "timeout" (then false)
+#   stop PID...              ends each (empty ones skipped): SIGTERM, up to 5 seconds,
+#                            then SIGKILL; reaps those that are children
+
+running() {
+  local state
+  state=$(sed -n 's/^[^)]*) \(.\).*/\1/p' "/proc/$1/stat" 2>/dev/null) || return 1
+  [ -n "$state" ] && [ "$state" != Z ]
+}
+
+# Twentieths of a second in S seconds, rounded up.
+_ticks() { awk -v s="$1" 'BEGIN { t = s * 20; print (t == int(t)) ? t : int(t) + 1 }'; }
+
+wait_gone() {
+  local pid=$1 tries i
+  tries=$(_ticks "${2:-5}")
+  for ((i = 0; i < tries; i++)); do running "$pid" || return 0; sleep 0.05; done
+  ! running "$pid"
+}
+
+wait_end() {
+  code=timeout
+  wait_gone "$1" "${2:-5}" || return 1
+  wait "$1" 2>/dev/null
+  code=$?
+}
+
+stop() {
+  local pid
+  for pid in "$@"; do [ -n "$pid" ] && kill -TERM "$pid" 2>/dev/null; done
+  for pid in "$@"; do
+    [ -n "$pid" ] || continue
+    wait_gone "$pid" 5 || kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  done
+  return 0
+}
