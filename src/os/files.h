@@ -1,6 +1,6 @@
 // Reading a file and the steps of replacing one whole, as the system does
-// them. The steps take and give file descriptors; a failure leaves its
-// reason in errno.
+// them. The steps work on file descriptors; one that fails leaves its
+// reason in errno unless it gives it.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +17,8 @@ namespace os {
 // opened, not on the name.
 std::FILE* OpenRegularForReading(std::string_view name, std::uintmax_t& size);
 
-// A file made for writing only, -1 when something is at the name already.
+// A new file for writing only; -1 when it cannot be made, errno EEXIST
+// when something is at the name already.
 int CreateNew(const std::filesystem::path& path);
 bool WriteAll(int fd, std::string_view bytes);
 int FlushToDisk(int fd);
