@@ -3,6 +3,8 @@
 #include <chrono>
 #include <ctime>
 
+#include "os/clock.h"
+
 std::int32_t utcOffset = -1;
 std::int32_t localOffset = 0;
 
@@ -19,11 +21,7 @@ void SystemClock(std::uint16_t& hour, std::uint16_t& minute,
   // sees it. The reentrant form also spares a look at the zone file on
   // every call, which the plain one makes.
   std::tm parts {};
-#ifdef _WIN32
-  const std::tm* local = localtime_s(&parts, &t) == 0 ? &parts : nullptr;
-#else
-  const std::tm* local = localtime_r(&t, &parts);
-#endif
+  const std::tm* local = os::LocalTime(t, parts) ? &parts : nullptr;
   const auto ms = duration_cast<milliseconds>(now.time_since_epoch()) % 1000;
   hour = local ? static_cast<std::uint16_t>(local->tm_hour) : 0;
   minute = local ? static_cast<std::uint16_t>(local->tm_min) : 0;

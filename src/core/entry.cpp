@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "hauptw.h"
-#include "lockname.h"
 #include "places.h"
+#include "run_mode.h"
 #include "screenc.h"
 #include "settings.h"
 #include "usage.h"

@@ -64,12 +64,4 @@ Offset HourHand(std::uint8_t hours, std::uint8_t minutes, int radius) {
           static_cast<int>(std::sin(angle) * radius * kHourLength)};
 }
 
-std::string SlashedZeros(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c == '0') c = static_cast<char>(216);
-  }
-  return out;
-}
-
 }  // namespace geometry

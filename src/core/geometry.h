@@ -2,8 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <string_view>
 
 namespace geometry {
 
@@ -34,8 +32,5 @@ struct Offset {
 Offset SecondHand(std::uint8_t seconds, int radius);
 Offset MinuteHand(std::uint8_t minutes, int radius);
 Offset HourHand(std::uint8_t hours, std::uint8_t minutes, int radius);
-
-// Every "0" becomes character 216 of Windows-1252, the slashed zero.
-std::string SlashedZeros(std::string_view text);
 
 }  // namespace geometry

@@ -5,6 +5,7 @@
 
 #include "OpDate.h"
 #include "builtin_picture.h"
+#include "caption.h"
 #include "geometry.h"
 #include "settings.h"
 
@@ -90,10 +91,10 @@ std::string THauptwin::VisibleCaption(plat::Canvas& canvas) const {
   const int enough = window_->Picture().Width() + kCaptionMargin + 4 * kCaptionBleed;
   const std::string_view text = captionText;
   for (std::size_t take = 64; take < text.size(); take *= 2) {
-    std::string tail = geometry::SlashedZeros(text.substr(text.size() - take));
+    std::string tail = caption::SlashedZeros(text.substr(text.size() - take));
     if (canvas.TextWidth(tail) >= enough) return tail;
   }
-  return geometry::SlashedZeros(text);
+  return caption::SlashedZeros(text);
 }
 
 void THauptwin::SetCaptionFont(plat::Canvas& canvas) {

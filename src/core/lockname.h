@@ -1,4 +1,4 @@
-// Names derived from the executable's path, and the choice of run mode.
+// The lock file's name, derived from the executable's path.
 #pragma once
 
 #include <string>
@@ -8,10 +8,3 @@
 // last "." of its file name, then "in1"; with no "." in the file name,
 // ".in1" is appended to the whole path. Both "/" and "\" end a folder name.
 std::string LockFileNameFor(std::string_view executablePath);
-
-enum class RunMode { None, Config, Display, Help, Version };
-
-// Only the first argument counts: "/C..." in any case opens the settings,
-// exactly "/S" in any case the display, exactly "--help" or "--version"
-// prints the usage or the version, anything else nothing.
-RunMode ModeFor(std::string_view firstArgument);

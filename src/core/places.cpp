@@ -1,73 +1,26 @@
 #include "places.h"
 
-#include <cwchar>
 #include <filesystem>
 #include <system_error>
 
 #include "filesys.h"
 #include "lockname.h"
+#include "os/paths.h"
+#include "os/user_folders.h"
 
 namespace {
 
-#ifdef _WIN32
-constexpr char kSeparator = '\\';
-#else
-constexpr char kSeparator = '/';
-#endif
-
-std::string Join(std::string folder, std::string_view name) {
-  if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += kSeparator;
-  return folder.append(name);
-}
+using os::Join;
 
 // Relative names in these variables are to be ignored, as are empty ones.
 std::optional<std::string> AbsoluteValue(const Environment& environment, const char* name) {
   auto value = environment(name);
-  if (!value || value->empty() || !files::PathOf(*value).is_absolute()) return std::nullopt;
+  if (!value || value->empty() || !os::PathOf(*value).is_absolute()) return std::nullopt;
   return value;
 }
 
-// The user's folder for the settings and the one for the lock; nothing
-// when the user has none.
-struct UserFolders {
-  std::string settings, lock;
-};
-
-std::optional<UserFolders> UserFoldersFrom(const Environment& environment) {
-#ifdef _WIN32
-  const auto appData = AbsoluteValue(environment, "APPDATA");
-  if (!appData) return std::nullopt;
-  const std::string folder = Join(*appData, "clocksaver");
-  return UserFolders{folder, folder};
-#else
-  std::string config;
-  if (const auto xdg = AbsoluteValue(environment, "XDG_CONFIG_HOME")) {
-    config = *xdg;
-  } else {
-    std::string home;
-    if (const auto value = AbsoluteValue(environment, "HOME")) home = *value;
-    if (home.empty()) home = files::HomeFolder();
-    if (home.empty()) return std::nullopt;
-    config = Join(home, ".config");
-  }
-  const std::string settings = Join(config, "clocksaver");
-  // The runtime folder is the system's to make; one that is not there
-  // does not serve.
-  const auto runtime = AbsoluteValue(environment, "XDG_RUNTIME_DIR");
-  std::error_code ec;
-  if (runtime && std::filesystem::is_directory(files::PathOf(*runtime), ec)) {
-    return UserFolders{settings, Join(*runtime, "clocksaver")};
-  }
-  return UserFolders{settings, settings};
-#endif
-}
-
-bool SameName(const std::filesystem::path& a, const std::filesystem::path& b) {
-#ifdef _WIN32
-  return _wcsicmp(a.c_str(), b.c_str()) == 0;
-#else
-  return a == b;
-#endif
+Environment AbsoluteOnly(const Environment& environment) {
+  return [&environment](const char* name) { return AbsoluteValue(environment, name); };
 }
 
 // Whether path is top or below it, name by name.
@@ -75,7 +28,7 @@ bool Below(const std::filesystem::path& path, const std::filesystem::path& top) 
   auto at = path.begin();
   for (const std::filesystem::path& name : top) {
     if (name.empty()) continue;  // after a trailing separator
-    if (at == path.end() || !SameName(*at, name)) return false;
+    if (at == path.end() || !os::SameName(*at, name)) return false;
     ++at;
   }
   return true;
@@ -84,33 +37,20 @@ bool Below(const std::filesystem::path& path, const std::filesystem::path& top) 
 }  // namespace
 
 bool InSystemFolder(std::string_view folder, const Environment& environment) {
-  const std::filesystem::path path = files::PathOf(folder).lexically_normal();
-#ifdef _WIN32
-  for (const char* name : {"SystemRoot", "ProgramFiles", "ProgramFiles(x86)", "ProgramW6432"}) {
-    const auto top = AbsoluteValue(environment, name);
-    if (top && Below(path, files::PathOf(*top).lexically_normal())) return true;
-  }
-  // Where installers put a user's own programs: what is saved there would
-  // go with the next uninstall.
-  if (const auto local = AbsoluteValue(environment, "LOCALAPPDATA")) {
-    if (Below(path, (files::PathOf(*local) / "Programs").lexically_normal())) return true;
-  }
-#else
-  (void)environment;
-  for (const char* top : {"/usr", "/opt", "/bin", "/sbin", "/lib", "/lib32", "/lib64", "/libx32"}) {
+  const std::filesystem::path path = os::PathOf(folder).lexically_normal();
+  for (const std::filesystem::path& top : os::SystemFolders(AbsoluteOnly(environment))) {
     if (Below(path, top)) return true;
   }
-#endif
   return false;
 }
 
 bool NamePresent(std::string_view name) {
   std::error_code ec;
-  return std::filesystem::exists(std::filesystem::symlink_status(files::PathOf(name), ec));
+  return std::filesystem::exists(std::filesystem::symlink_status(os::PathOf(name), ec));
 }
 
 FilePlaces FilePlacesFor(std::string_view executablePath) {
-  return FilePlacesFor(executablePath, files::EnvironmentValue);
+  return FilePlacesFor(executablePath, os::EnvironmentValue);
 }
 
 FilePlaces FilePlacesFor(std::string_view executablePath, const Environment& environment) {
@@ -125,7 +65,7 @@ FilePlaces FilePlacesFor(std::string_view executablePath, const Environment& env
   const bool system = InSystemFolder(folder, environment);
   if (!system && files::FolderWritable(folder)) return beside;
 
-  const auto user = UserFoldersFrom(environment);
+  const auto user = os::UserFoldersFrom(AbsoluteOnly(environment));
   if (!user) return beside;  // nowhere else: the lock's error will say why
   const std::string name =
       folderEnd == std::string::npos ? beside.lock : beside.lock.substr(folderEnd + 1);

@@ -7,10 +7,10 @@
 // on Windows both in %APPDATA%\clocksaver.
 #pragma once
 
-#include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
+
+#include "os/environment.h"
 
 struct FilePlaces {
   std::string lock;      // becomes lockFileName
@@ -25,7 +25,7 @@ struct FilePlaces {
 };
 
 // An environment variable, nothing when unset.
-using Environment = std::function<std::optional<std::string>(const char* name)>;
+using Environment = os::Environment;
 
 FilePlaces FilePlacesFor(std::string_view executablePath);
 FilePlaces FilePlacesFor(std::string_view executablePath, const Environment& environment);

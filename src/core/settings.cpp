@@ -9,6 +9,7 @@
 #include "OpDate.h"
 #include "filesys.h"
 #include "hauptw.h"
+#include "os/files.h"
 #include "places.h"
 
 namespace {
@@ -89,7 +90,7 @@ std::string SettingsFileToRead() {
 
 SettingsLoad LoadSettings(std::string& captionText) {
   std::uintmax_t size = 0;
-  std::FILE* file = files::OpenRegularForReading(SettingsFileToRead(), size);
+  std::FILE* file = os::OpenRegularForReading(SettingsFileToRead(), size);
   if (file == nullptr) return SettingsLoad::Unreadable;
   // One huge line would be the caption, and the dialog would hold it
   // several times over: such a file is left alone.

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "host_window.h"
-#include "posix_lock.h"
+#include "os/posix/posix_lock.h"
 #include "qt_canvas.h"
 #include "qt_dialog.h"
 #include "qt_display.h"

@@ -6,20 +6,13 @@
 
 #include <QSocketNotifier>
 
-#include "posix_lock.h"
+#include "os/posix/posix_lock.h"
+#include "os/posix/stop_signals.h"
 
 namespace {
 
 int pipeEnds[2] = {-1, -1};
 volatile sig_atomic_t watched = 0;
-constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
-
-sigset_t StopSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int s : kSignals) sigaddset(&set, s);
-  return set;
-}
 
 // Only async-signal-safe work here: one byte into the pipe, or the lock's
 // name removed and the end.
@@ -40,7 +33,7 @@ void EndOnStopSignals() {
   action.sa_handler = OnSignal;
   action.sa_mask = StopSignals();
   action.sa_flags = SA_RESTART;
-  for (int s : kSignals) ::sigaction(s, &action, nullptr);
+  for (int s : kStopSignals) ::sigaction(s, &action, nullptr);
 }
 
 SignalWatch::SignalWatch(std::function<void()> onStop) : onStop_(std::move(onStop)) {
@@ -57,10 +50,3 @@ SignalWatch::SignalWatch(std::function<void()> onStop) : onStop_(std::move(onSto
 }
 
 SignalWatch::~SignalWatch() { watched = 0; }
-
-StopSignalsHeld::StopSignalsHeld() {
-  const sigset_t set = StopSignals();
-  ::sigprocmask(SIG_BLOCK, &set, &before_);
-}
-
-StopSignalsHeld::~StopSignalsHeld() { ::sigprocmask(SIG_SETMASK, &before_, nullptr); }

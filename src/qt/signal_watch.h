@@ -3,8 +3,6 @@
 // 0, at whatever point of the start the signal comes.
 #pragma once
 
-#include <signal.h>
-
 #include <functional>
 #include <memory>
 
@@ -23,17 +21,4 @@ class SignalWatch {
  private:
   std::function<void()> onStop_;
   std::unique_ptr<QSocketNotifier> notifier_;
-};
-
-// Holds the signals back while it exists, for the moments in which the
-// lock file is made or removed and its name is not yet or no longer known.
-class StopSignalsHeld {
- public:
-  StopSignalsHeld();
-  ~StopSignalsHeld();
-  StopSignalsHeld(const StopSignalsHeld&) = delete;
-  StopSignalsHeld& operator=(const StopSignalsHeld&) = delete;
-
- private:
-  sigset_t before_;
 };

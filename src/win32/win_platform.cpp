@@ -2,10 +2,10 @@
 
 #include "win_api.h"
 
+#include "os/win/win_lock.h"
 #include "win_canvas.h"
 #include "win_dialog.h"
 #include "win_display.h"
-#include "win_lock.h"
 #include "win_text.h"
 
 std::string WinPlatform::ExecutablePath() {

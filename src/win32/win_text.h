@@ -7,13 +7,9 @@
 #include <string>
 #include <string_view>
 
-namespace win {
+#include "os/win/wide.h"
 
-// UTF-8 to UTF-16. A text that is not valid UTF-8 (a message of the C
-// run-time, which speaks the ANSI code page) is read in the ANSI code page.
-std::wstring Widen(std::string_view text);
-// UTF-16 to UTF-8.
-std::string Narrow(std::wstring_view text);
+namespace win {
 
 // Windows-1252 bytes to UTF-16: every byte to one character, 216 to "Ø".
 std::wstring FromCp1252(std::string_view bytes);
@@ -21,9 +17,5 @@ std::wstring FromCp1252(std::string_view bytes);
 bool ToCp1252(std::wstring_view text, std::string& out);
 // Whether the character can be typed into a field that keeps Windows-1252.
 bool HoldsInCp1252(wchar_t c);
-
-// The system's text for an error code, in UTF-8, without the final
-// line end and full stop.
-std::string SystemMessage(DWORD code);
 
 }  // namespace win

@@ -9,6 +9,7 @@
 #include "file_bytes.h"
 #include "hauptw.h"
 #include "lockname.h"
+#include "run_mode.h"
 #include "settings.h"
 #include "usage.h"
 

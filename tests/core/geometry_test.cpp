@@ -79,12 +79,4 @@ TEST(Hands, StayWithinTheRadiusAllDay) {
   }
 }
 
-TEST(Caption, EveryZeroIsSlashedAndNothingElse) {
-  const std::string slashed(1, static_cast<char>(216));
-  EXPECT_EQ(geometry::SlashedZeros("QZ0TRX"), "QZ" + slashed + "TRX");
-  EXPECT_EQ(geometry::SlashedZeros("0000"), slashed + slashed + slashed + slashed);
-  EXPECT_EQ(geometry::SlashedZeros("OoO 123"), "OoO 123");
-  EXPECT_EQ(geometry::SlashedZeros(""), "");
-}
-
 }  // namespace

@@ -1,6 +1,8 @@
-#include "win_lock.h"
+#include "os/win/win_lock.h"
 
-#include "win_text.h"
+#include <windows.h>
+
+#include "os/win/wide.h"
 
 namespace {
 
@@ -33,6 +35,8 @@ const char* Refusal(const std::wstring& path) {
 }
 
 }  // namespace
+
+WinLock::WinLock() : handle_(INVALID_HANDLE_VALUE) {}
 
 WinLock::~WinLock() {
   if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);

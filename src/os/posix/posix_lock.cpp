@@ -1,4 +1,4 @@
-#include "posix_lock.h"
+#include "os/posix/posix_lock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "signal_watch.h"
+#include "os/posix/stop_signals.h"
 
 namespace {
 

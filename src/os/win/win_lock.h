@@ -4,15 +4,13 @@
 // started together exactly one gets the file.
 #pragma once
 
-#include "win_api.h"
-
 #include <string>
 
 #include "platform.h"
 
 class WinLock : public plat::InstanceLock {
  public:
-  WinLock() = default;
+  WinLock();
   WinLock(const WinLock&) = delete;
   WinLock& operator=(const WinLock&) = delete;
   ~WinLock() override;
@@ -22,5 +20,5 @@ class WinLock : public plat::InstanceLock {
   bool Release(std::string& error) override;
 
  private:
-  HANDLE handle_ = INVALID_HANDLE_VALUE;
+  void* handle_;  // a HANDLE, kept out of this header with <windows.h>
 };

@@ -1,0 +1,25 @@
+// Which folders are the user's own for the settings and the lock, and which
+// belong to the system: each system names them in its own way.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "os/environment.h"
+
+namespace os {
+
+struct UserFolders {
+  std::string settings, lock;
+};
+
+// absolute gives only the variables set to an absolute name. Nothing when
+// the user has no folders of their own.
+std::optional<UserFolders> UserFoldersFrom(const Environment& absolute);
+
+// The tops of the folders the system owns, lexically normal.
+std::vector<std::filesystem::path> SystemFolders(const Environment& absolute);
+
+}  // namespace os

@@ -1,0 +1,7 @@
+#include "os/clock.h"
+
+namespace os {
+
+bool LocalTime(std::time_t t, std::tm& parts) { return localtime_s(&parts, &t) == 0; }
+
+}  // namespace os
