@@ -1,5 +1,7 @@
 // clocksaver: the clock screen saver. "/S" shows the clocks, "/C..." the
 // settings; anything else opens nothing.
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -11,5 +13,11 @@ int main(int argc, char** argv) {
   EndOnStopSignals();
   QtPlatform platform(argc, argv);
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-  return RunProgram(platform, arguments);
+  const int code = RunProgram(platform, arguments);
+  if (platform.TeardownMayHang()) {
+    // All of ours is done, the lock removed: leave without the teardown.
+    std::fflush(nullptr);
+    std::_Exit(code);
+  }
+  return code;
 }

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <QGuiApplication>
 #include <QtGlobal>
 #include <cctype>
 #include <csignal>
@@ -112,6 +113,10 @@ QApplication& QtPlatform::App() {
     app_ = std::make_unique<QApplication>(argc_, argv_);
   }
   return *app_;
+}
+
+bool QtPlatform::TeardownMayHang() const {
+  return app_ && QGuiApplication::platformName() == QLatin1String("wayland");
 }
 
 std::string QtPlatform::ExecutablePath() {

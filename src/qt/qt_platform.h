@@ -32,6 +32,10 @@ class QtPlatform : public plat::Platform {
   // The toolkit, started on first need: a start that opens no window needs
   // no display.
   QApplication& App();
+  // Whether taking the toolkit down may never end: Qt's Wayland client can
+  // wait for good on a read its event thread is blocked in (seen under
+  // load, Qt 6.4).
+  bool TeardownMayHang() const;
 
   // The last display window or dialog created.
   QtDisplayWindow* display() const { return display_; }

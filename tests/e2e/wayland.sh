@@ -75,25 +75,20 @@ for how in key mouse; do
     echo "$how: the clocks cover weston's panel"
     sleep 2   # past the first refreshes, so that the mouse would count too
     running "$pid" || fail "$how: the display ended by itself"
-    if [ "$how" = key ]; then
-      # On a loaded machine weston may hand the surface its keyboard focus
-      # late, and a press before that reaches nobody: press again, as a
-      # hand would.
-      for _ in 1 2 3 4 5; do
-        running "$pid" || break
+    # On a loaded machine weston may hand the surface its keyboard focus
+    # late, a first motion over a new surface may reach the client only as
+    # the pointer's entry, and a slow start may still be arming: go on, as
+    # a hand would, until the display ends or 20 s have passed.
+    for step in $(seq 40); do
+      running "$pid" || break
+      if [ "$how" = key ]; then
         xdotool windowfocus --sync "$weston_win" key Escape
-        wait_gone "$pid" 1 && break
-      done
-    else
-      # A hand on the mouse moves it more than once; the first motion over
-      # a new surface may reach the client only as the pointer's entry.
-      for step in 0 1 2 3 4 5; do
-        running "$pid" || break
-        xdotool mousemove --window "$weston_win" $((300 + 40 * (step % 2))) $((300 + 30 * step))
-        sleep 0.3
-      done
-    fi
-    ends_with "$pid" 0 "$how ends the display with 0" 3
+      else
+        xdotool mousemove --window "$weston_win" $((300 + 40 * (step % 2))) $((300 + 7 * step))
+      fi
+      wait_gone "$pid" 0.5 && break
+    done
+    ends_with "$pid" 0 "$how ends the display with 0" 1
   else
     cp "$work/shot.png" "${TMPDIR:-/tmp}/wayland-fail.png" 2>/dev/null
     fail "$how: no picture over the panel ($(head -c 300 "$work/err"))"
