@@ -11,6 +11,12 @@ prefix=$(cd "$prefix" && pwd)
 
 export WINEPREFIX=$prefix WINEARCH=win64 WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml,winedbg.exe="
+# Wine's programs in an address space laid out the same way every time: at
+# random, a start now and then ends at once, the place of Windows' shared
+# user data taken.
+wine() { setarch "$(uname -m)" -R wine "$@"; }
+wineboot() { wine wineboot "$@"; }
+winepath() { wine winepath "$@"; }
 
 # Its output goes nowhere: the server's background services inherit open
 # pipes, and whoever reads them (ctest, a $(...)) would wait for them.

@@ -38,7 +38,7 @@ mkdir -p "$work/saver"
 cp "$scr" "$work/saver/clocksaver.scr"
 ini=$work/saver/clocksaver.in1.ini
 printf 'DL0ABC 2026\r\n2\r\n-3\r\n' >"$ini"
-winini=$(WINEDEBUG=-all winepath -w "$ini" 2>/dev/null)
+winini=$("$run" winepath -w "$ini" 2>/dev/null)
 
 # Windows' own frame for a clock second (seconds since the epoch, local time).
 frame() {
