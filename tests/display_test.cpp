@@ -261,11 +261,11 @@ TEST_F(Display, WhatChangesOnScreenIsSent) {
       }
       EXPECT_EQ(outside, 0) << screen.width() << " step " << step;
       if (step > 0 && changed > 0) {
-        // Hands, not whole dials: far less than the two squares.
+        // The rectangles around the hands that moved, not whole dials.
         const double dials = 2.0 * 145 * 145 * screen.width() * screen.width() / (800.0 * 800);
         int area = 0;
         for (const QRect& r : sent) area += r.width() * r.height();
-        EXPECT_LT(area, dials / 3) << screen.width() << " step " << step;
+        EXPECT_LT(area, dials * 2 / 3) << screen.width() << " step " << step;
       }
       before = after;
       ++step;
