@@ -7,7 +7,6 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPaintEvent>
-#include <QPaintEngine>
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>

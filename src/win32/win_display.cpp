@@ -35,7 +35,7 @@ WinDisplayWindow::WinDisplayWindow(plat::DisplayEvents& events,
   }
   GdiFlush();
   screen_.SetPicture(picture_.Row(0), picture_.Stride(), picture_.Width(), picture_.Height());
-  screen_.SetLayout(ScreenWidth(), ScreenHeight(), image_);
+  screen_.SetLayout(ScreenWidth(), ScreenHeight(), {0, 0, 800, 514});
 
   RegisterClasses();
   hwnd_ = CreateWindowExW(WS_EX_TOPMOST, kFormClass, L"Hauptwin", WS_POPUP, 0, 0,
@@ -149,7 +149,6 @@ void WinDisplayWindow::Show() {
 void WinDisplayWindow::InvalidatePicture(const plat::Rect& area) { screen_.Changed(area); }
 
 void WinDisplayWindow::SetImageBounds(const plat::Rect& bounds) {
-  image_ = bounds;
   screen_.SetLayout(ScreenWidth(), ScreenHeight(), bounds);
 }
 
@@ -199,10 +198,11 @@ void WinDisplayWindow::Paint() {
 bool WinDisplayWindow::OverPicture(POINT client) const {
   RECT area{};
   GetClientRect(hwnd_, &area);
-  return client.x >= std::max<LONG>(image_.left, area.left) &&
-         client.x < std::min<LONG>(image_.right, area.right) &&
-         client.y >= std::max<LONG>(image_.top, area.top) &&
-         client.y < std::min<LONG>(image_.bottom, area.bottom);
+  const plat::Rect& image = screen_.Bounds();
+  return client.x >= std::max<LONG>(image.left, area.left) &&
+         client.x < std::min<LONG>(image.right, area.right) &&
+         client.y >= std::max<LONG>(image.top, area.top) &&
+         client.y < std::min<LONG>(image.bottom, area.bottom);
 }
 
 LRESULT CALLBACK WinDisplayWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam,
@@ -239,7 +239,7 @@ LRESULT WinDisplayWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       if (now.x == pointer_.x && now.y == pointer_.y) return 0;
       pointer_ = now;
       if (ready_ && !closing_ && OverPicture(client)) {
-        events_.bildMouseMove(client.x - image_.left, client.y - image_.top);
+        events_.bildMouseMove(client.x - screen_.Bounds().left, client.y - screen_.Bounds().top);
         FlushPicture();
       }
       return 0;

@@ -67,7 +67,6 @@ class WinDisplayWindow : public plat::DisplayWindow {
   SIZE screenSize_{0, 0};  // none: the system's
   HWND hwnd_ = nullptr;
   std::vector<HWND> covers_;
-  plat::Rect image_{0, 0, 800, 514};
   plat::WindowState state_ = plat::WindowState::Maximized;
   int interval_;
   bool timerEnabled_ = true;
