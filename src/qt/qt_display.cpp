@@ -7,10 +7,12 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPaintEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include <sys/mman.h>
@@ -282,10 +284,36 @@ void QtDisplayWindow::Present(QPainter& painter, const QRegion& region) {
   painter.setCompositionMode(QPainter::CompositionMode_Source);
   const QPoint origin = bild_->pos();
   ScreenPixels& screen = pixels();
+  // Where the painter draws one to one into an image of 32-bit pixels (a
+  // window's backing store), the rows are copied in as they are: the
+  // painter's blending costs more than the rest of the paint.
+  QPaintDevice* device = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
+  QImage* image =
+      device && device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
+  const QTransform transform = painter.deviceTransform();
+  // Every finished pixel is opaque, 0xFFRRGGBB: the same word in all three.
+  const auto same = [](QImage::Format f) {
+    return f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 ||
+           f == QImage::Format_ARGB32_Premultiplied;
+  };
+  if (image && (transform.type() > QTransform::TxTranslate || !same(image->format()) ||
+                image->devicePixelRatio() != 1.0)) {
+    image = nullptr;
+  }
+  const QPoint shift = QPoint(qRound(transform.dx()), qRound(transform.dy())) - origin;
   for (const QRect& area : region) {
     const QRect r = area.translated(origin);
     screen.Send({r.left(), r.top(), r.right() + 1, r.bottom() + 1},
                 [&](const plat::Rect& band, const std::uint32_t* rows) {
+                  const QRect target =
+                      QRect(band.left, band.top, band.Width(), band.Height()).translated(shift);
+                  if (image && image->rect().contains(target)) {
+                    for (int y = 0; y < target.height(); ++y) {
+                      std::memcpy(image->scanLine(target.top() + y) + target.left() * 4,
+                                  rows + y * band.Width(), static_cast<std::size_t>(band.Width()) * 4);
+                    }
+                    return;
+                  }
                   const QImage strip(reinterpret_cast<const uchar*>(rows), band.Width(),
                                      band.Height(), band.Width() * 4, QImage::Format_RGB32);
                   painter.drawImage(QPoint(band.left, band.top) - origin, strip);
