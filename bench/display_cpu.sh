@@ -4,7 +4,8 @@
 #   bench/display_cpu.sh [BUILD_DIR] [FROM_S] [TO_S] [WxH]
 # Prints a table: CPU of the program and of its X server in ms per second
 # of wall time between FROM_S and TO_S after start (default 5 and 35), on a
-# screen of WxH (default 1920x1080), and the sum of the two; then the
+# screen of WxH (default 1920x1080), the sum of the two, and the program's
+# resident and anonymous resident memory at the end; then the
 # saver's sum as a ratio to the floor (bench/xlib_floor: the least an Xlib
 # client can do for the same visible work) and to xclock.
 set -euo pipefail
@@ -21,9 +22,9 @@ trap 'stop_xvfb; rm -rf "$work"' EXIT
 
 # Nanoseconds on the CPU, all threads of the process.
 cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%d", s }'; }
-rss_kb() { awk '/^VmRSS/ {print $2}' "/proc/$1/status"; }
+rss_kb() { awk -v f="$2" '$1 == f":" {print $2}' "/proc/$1/status"; }
 
-# measure NAME COMMAND...: prints "NAME own_ms_per_s xserver_ms_per_s rss_mb"
+# measure NAME COMMAND...: prints "NAME own_ms_per_s xserver_ms_per_s sum rss_mb anon_mb"
 measure() {
   local name=$1; shift
   start_xvfb "$size"
@@ -33,15 +34,15 @@ measure() {
   p0=$(cpu_ns "$pid"); x0=$(cpu_ns "$XVFB_PID"); t0=$(date +%s.%N)
   sleep $((to - from))
   p1=$(cpu_ns "$pid"); x1=$(cpu_ns "$XVFB_PID"); t1=$(date +%s.%N)
-  local rss; rss=$(rss_kb "$pid")
+  local rss anon; rss=$(rss_kb "$pid" VmRSS); anon=$(rss_kb "$pid" RssAnon)
   kill -TERM "$pid"; wait "$pid" 2>/dev/null || true
   stop_xvfb
-  awk -v n="$name" -v p=$((p1 - p0)) -v x=$((x1 - x0)) -v t0="$t0" -v t1="$t1" -v rss="$rss" \
-    'BEGIN { s = t1 - t0; printf "%-28s %8.2f %8.2f %8.2f %8.1f\n", n, p/1e6/s, x/1e6/s, (p+x)/1e6/s, rss/1024 }' |
+  awk -v n="$name" -v p=$((p1 - p0)) -v x=$((x1 - x0)) -v t0="$t0" -v t1="$t1" -v rss="$rss" -v anon="$anon" \
+    'BEGIN { s = t1 - t0; printf "%-28s %8.2f %8.2f %8.2f %8.1f %8.1f\n", n, p/1e6/s, x/1e6/s, (p+x)/1e6/s, rss/1024, anon/1024 }' |
     tee -a "$work/table"
 }
 # sum_of NAME: the sum column of a program measured above.
-sum_of() { awk -v n="$1" 'substr($0, 1, 28) == sprintf("%-28s", n) { print $(NF-1) }' "$work/table"; }
+sum_of() { awk -v n="$1" 'substr($0, 1, 28) == sprintf("%-28s", n) { print $(NF-2) }' "$work/table"; }
 
 mkdir -p "$work/saver" "$work/probe" "$work/full"
 cp "$build/src/qt/clocksaver" "$work/saver/"
@@ -49,7 +50,7 @@ cp "$build/bench/clocksaver-probe" "$work/probe/"
 cp "$build/bench/clocksaver-probe" "$work/full/"
 
 echo "CPU from ${from}s to ${to}s after start, $size, ms of CPU per second"
-printf "%-28s %8s %8s %8s %8s\n" program own Xvfb sum "RSS MB"
+printf "%-28s %8s %8s %8s %8s %8s\n" program own Xvfb sum "RSS MB" "anon MB"
 measure clocksaver "$work/saver/clocksaver" /S
 measure "clocksaver, whole repaint" env CLOCKSAVER_PROBE_FULL=1 "$work/full/clocksaver-probe" /S
 measure "xclock -update 1" xclock -update 1 -geometry "${size}+0+0"

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QPainter>
+#include <QRegion>
 #include <QtGlobal>
 
 #include "OpDate.h"
@@ -33,12 +34,13 @@ struct Fixture {
   // What the paint event does with what a refresh sent.
   void Paint() {
     QPainter painter(&surface);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    for (const QRect& area : window.PendingUpdate()) {
-      window.DrawScaled(painter, area, QPoint());
-      pixels += area.width() * area.height();
+    QRegion region;
+    for (const plat::Rect& r : window.pixels().Changes()) {
+      region += QRect(r.left, r.top, r.Width(), r.Height()).translated(-window.bild().pos());
+      pixels += r.Width() * r.Height();
       ++rects;
     }
+    window.Present(painter, region);
     window.FlushPicture();
   }
   THauptwin form;

@@ -71,14 +71,14 @@ void THauptwin::FormResize() {
 
   plat::Canvas& canvas = picture.GetCanvas();
   SetCaptionFont(canvas);
-  const std::string text = VisibleCaption(canvas);
-  const int width = canvas.TextWidth(text);
-  const int height = canvas.TextHeight(text);
-  const int x = picture.Width() - width - kCaptionMargin;
-  const int y = localDialTop + dialHeight - height / 2;
-  captionArea = {std::max(0, x - kCaptionBleed), std::max(0, y - kCaptionBleed),
-                 std::min(picture.Width(), x + width + kCaptionBleed),
-                 std::min(picture.Height(), y + height + kCaptionBleed)};
+  caption_ = VisibleCaption(canvas);
+  const int width = canvas.TextWidth(caption_);
+  const int height = canvas.TextHeight(caption_);
+  captionX_ = picture.Width() - width - kCaptionMargin;
+  captionY_ = localDialTop + dialHeight - height / 2;
+  captionArea = {std::max(0, captionX_ - kCaptionBleed), std::max(0, captionY_ - kCaptionBleed),
+                 std::min(picture.Width(), captionX_ + width + kCaptionBleed),
+                 std::min(picture.Height(), captionY_ + height + kCaptionBleed)};
   if (!captionArea.Empty()) SaveBackground(*captionBackground, captionArea);
   backgroundsSaved = true;
 }
@@ -134,61 +134,30 @@ void THauptwin::DrawClock(plat::Canvas& canvas, std::int32_t left, std::int32_t 
   canvas.Ellipse(cx - 2, cy - 2, cx + 2, cy + 2);
 }
 
-plat::Rect THauptwin::DrawCaption(plat::Canvas& canvas, const std::string& text) {
-  SetCaptionFont(canvas);
-  canvas.brush.style = plat::BrushStyle::Clear;
-  const int width = canvas.TextWidth(text);
-  const int height = canvas.TextHeight(text);
-  const int y = localDialTop + dialHeight - height / 2;
-  const int x = window_->Picture().Width() - width - kCaptionMargin;
-  canvas.TextOut(x, y, text);
-  return {x - kCaptionBleed, y - kCaptionBleed, x + width + kCaptionBleed, y + height + kCaptionBleed};
-}
-
-namespace {
-
-// The pixels a line of the given pen width may set, as a few boxes along
-// it: far fewer than the one box around a slanted hand.
-template <typename Report>
-void CoverLine(int x0, int y0, int x1, int y1, int penWidth, Report report) {
-  constexpr int kPiece = 6;
-  const int reach = penWidth / 2 + 1;
-  const int length = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
-  const int pieces = std::max(1, (length + kPiece - 1) / kPiece);
-  for (int i = 0; i < pieces; ++i) {
-    const int ax = x0 + (x1 - x0) * i / pieces, ay = y0 + (y1 - y0) * i / pieces;
-    const int bx = x0 + (x1 - x0) * (i + 1) / pieces, by = y0 + (y1 - y0) * (i + 1) / pieces;
-    report(plat::Rect{std::min(ax, bx) - reach, std::min(ay, by) - reach,
-                      std::max(ax, bx) + reach + 1, std::max(ay, by) + reach + 1});
-  }
-}
-
-}  // namespace
-
-void THauptwin::MovedHands(std::int32_t left, std::int32_t top, const Hands& was,
-                           const Hands& is, Moved& moved) const {
-  const std::int32_t r = dialWidth / 2;
-  const int cx = left + r, cy = top + r;
-  const auto hand = [&](geometry::Offset a, geometry::Offset b, int penWidth) {
+plat::Rect THauptwin::Touched(std::int32_t left, std::int32_t top, const Hands* was,
+                              const Hands& is) const {
+  const plat::Rect square{left, top, left + dialWidth, top + dialHeight};
+  if (!was) return square;
+  // The widest pen, 3 pixels, reaches 2 beside its line; one more for its end.
+  constexpr int kReach = 3;
+  const int cx = left + dialWidth / 2, cy = top + dialWidth / 2;
+  plat::Rect box{cx, cy, cx, cy};
+  bool moved = false;
+  const auto take = [&](geometry::Offset a, geometry::Offset b) {
     if (a == b) return;
-    CoverLine(cx, cy, cx + a.dx, cy + a.dy, penWidth, [&](const plat::Rect& p) { moved.gone.push_back(p); });
-    CoverLine(cx, cy, cx + b.dx, cy + b.dy, penWidth, [&](const plat::Rect& p) { moved.come.push_back(p); });
+    moved = true;
+    for (const geometry::Offset end : {a, b}) {
+      box = {std::min(box.left, cx + end.dx), std::min(box.top, cy + end.dy),
+             std::max(box.right, cx + end.dx), std::max(box.bottom, cy + end.dy)};
+    }
   };
-  hand(was.second, is.second, 1);
-  hand(was.minute, is.minute, 2);
-  hand(was.hour, is.hour, 3);
-}
-
-void THauptwin::Restore(plat::Canvas& canvas, plat::Bitmap& background, const plat::Rect& square,
-                        const std::vector<plat::Rect>& parts) {
-  for (const plat::Rect& part : parts) {
-    const plat::Rect r{std::max(part.left, square.left), std::max(part.top, square.top),
-                       std::min(part.right, square.right), std::min(part.bottom, square.bottom)};
-    if (r.Empty()) continue;
-    canvas.CopyRect(r, background.GetCanvas(),
-                    {r.left - square.left, r.top - square.top, r.right - square.left,
-                     r.bottom - square.top});
-  }
+  take(was->second, is.second);
+  take(was->minute, is.minute);
+  take(was->hour, is.hour);
+  if (!moved) return {};
+  return {std::max(square.left, box.left - kReach), std::max(square.top, box.top - kReach),
+          std::min(square.right, box.right + kReach + 1),
+          std::min(square.bottom, box.bottom + kReach + 1)};
 }
 
 void THauptwin::PaintBoxSekundePaint() {
@@ -197,78 +166,51 @@ void THauptwin::PaintBoxSekundePaint() {
   Shown now;
   now.local = LocalDaySeconds();
   now.utc = UtcDaySeconds();
-  SetCaptionFont(canvas);
-  now.caption = VisibleCaption(canvas);
-  // The same readings and the same caption would draw the same pixels
-  // again: two refreshes in three find the picture as it should be.
-  if (shown_ && shown_->local == now.local && shown_->utc == now.utc &&
-      shown_->caption == now.caption) {
-    return;
-  }
+  // The same readings would draw the same pixels again: two refreshes in
+  // three find the picture as it should be.
+  if (shown_ && shown_->local == now.local && shown_->utc == now.utc) return;
   now.localHands = HandsAt(now.local);
   now.utcHands = HandsAt(now.utc);
-  const plat::Rect localSquare{localDialLeft, localDialTop, localDialLeft + dialWidth,
-                               localDialTop + dialHeight};
-  const plat::Rect utcSquare{utcDialLeft, utcDialTop, utcDialLeft + dialWidth,
-                             utcDialTop + dialHeight};
 
-  // Lines and dots are drawn without antialiasing, so drawing them again
-  // where they are gives the same pixels: of the dials, only where moved
-  // hands were needs its clean pixels back. The caption's letters are
-  // blended and must be drawn on clean pixels, so its area is restored and
-  // drawn again only when something under it changed.
-  const bool first = !shown_;
-  Moved local, utc;
-  if (!first) {
-    MovedHands(localDialLeft, localDialTop, shown_->localHands, now.localHands, local);
-    MovedHands(utcDialLeft, utcDialTop, shown_->utcHands, now.utcHands, utc);
-  }
-  const bool captionChanged = first || shown_->caption != now.caption;
-  const auto under = [this](const std::vector<plat::Rect>& parts) {
-    return std::any_of(parts.begin(), parts.end(), [this](const plat::Rect& p) {
-      return p.left < captionArea.right && captionArea.left < p.right &&
-             p.top < captionArea.bottom && captionArea.top < p.bottom;
-    });
+  // Lines and dots are drawn without antialiasing, so drawing the hands
+  // again where they are gives the same pixels: of each dial, only the
+  // rectangle around the hands that moved needs its clean pixels back. The
+  // caption's letters are blended and must be drawn on clean pixels, so it
+  // is restored and drawn again only when such a rectangle meets it.
+  const plat::Rect local = Touched(localDialLeft, localDialTop,
+                                   shown_ ? &shown_->localHands : nullptr, now.localHands);
+  const plat::Rect utc =
+      Touched(utcDialLeft, utcDialTop, shown_ ? &shown_->utcHands : nullptr, now.utcHands);
+  const auto meets = [this](const plat::Rect& r) {
+    return r.left < captionArea.right && captionArea.left < r.right && r.top < captionArea.bottom &&
+           captionArea.top < r.bottom;
   };
-  const bool drawCaption = captionChanged || under(local.gone) || under(local.come) ||
-                           under(utc.gone) || under(utc.come);
+  const bool drawCaption = !captionArea.Empty() && (!shown_ || meets(local) || meets(utc));
 
   // Everything that is restored first, then the hands, then the caption: a
   // long caption's area reaches into the lower dial, and restoring it later
   // would wipe the hands there.
-  if (first) {
-    Restore(canvas, *localBackground, localSquare, {localSquare});
-    Restore(canvas, *utcBackground, utcSquare, {utcSquare});
-  } else {
-    Restore(canvas, *localBackground, localSquare, local.gone);
-    Restore(canvas, *utcBackground, utcSquare, utc.gone);
-  }
-  if (drawCaption && !captionArea.Empty()) {
-    canvas.CopyRect(captionArea, captionBackground->GetCanvas(),
-                    {0, 0, captionArea.Width(), captionArea.Height()});
-  }
+  const auto restore = [&](plat::Bitmap& background, const plat::Rect& r, int left, int top) {
+    if (r.Empty()) return;
+    canvas.CopyRect(r, background.GetCanvas(),
+                    {r.left - left, r.top - top, r.right - left, r.bottom - top});
+    window_->InvalidatePicture(r);
+  };
+  restore(*localBackground, local, localDialLeft, localDialTop);
+  restore(*utcBackground, utc, utcDialLeft, utcDialTop);
+  if (drawCaption) restore(*captionBackground, captionArea, captionArea.left, captionArea.top);
 
   canvas.pen = {plat::PenStyle::Solid, 1, plat::clRed};
   canvas.brush.style = plat::BrushStyle::Solid;
   DrawClock(canvas, localDialLeft, localDialTop, now.localHands);
   canvas.pen = {plat::PenStyle::Solid, 1, plat::clRed};
   DrawClock(canvas, utcDialLeft, utcDialTop, now.utcHands);
-  now.captionBox = drawCaption ? DrawCaption(canvas, now.caption) : shown_->captionBox;
-
-  // What changed, for the screen.
-  const auto invalidate = [this](const std::vector<plat::Rect>& parts) {
-    for (const plat::Rect& p : parts) window_->InvalidatePicture(p);
-  };
-  if (first) invalidate({localSquare, utcSquare});
-  for (const Moved* m : {&local, &utc}) {
-    invalidate(m->gone);
-    invalidate(m->come);
+  if (drawCaption) {
+    SetCaptionFont(canvas);
+    canvas.brush.style = plat::BrushStyle::Clear;
+    canvas.TextOut(captionX_, captionY_, caption_);
   }
-  if (captionChanged) {
-    invalidate({captionArea, now.captionBox});
-    if (!first) window_->InvalidatePicture(shown_->captionBox);
-  }
-  shown_ = std::move(now);
+  shown_ = now;
 }
 
 void THauptwin::TimerUhrTimer() {

@@ -59,29 +59,23 @@ class THauptwin : public plat::DisplayEvents {
   struct Shown {
     std::int32_t local = 0, utc = 0;
     Hands localHands, utcHands;
-    std::string caption;  // as drawn, slashed zeros and all
-    plat::Rect captionBox;
   };
 
   void SetCaptionFont(plat::Canvas& canvas);
   std::string VisibleCaption(plat::Canvas& canvas) const;
   Hands HandsAt(std::int32_t daySeconds) const;
   void DrawClock(plat::Canvas& canvas, std::int32_t left, std::int32_t top, const Hands& hands);
-  plat::Rect DrawCaption(plat::Canvas& canvas, const std::string& text);
-  // Where the hands that moved between two drawings were and are.
-  struct Moved {
-    std::vector<plat::Rect> gone, come;
-  };
-  void MovedHands(std::int32_t left, std::int32_t top, const Hands& was, const Hands& is,
-                  Moved& moved) const;
-  // Copies the parts of a dial's square back from its clean copy.
-  void Restore(plat::Canvas& canvas, plat::Bitmap& background, const plat::Rect& square,
-               const std::vector<plat::Rect>& parts);
+  // The part of a dial's square that old and new hands cover: the whole
+  // square at the first drawing.
+  plat::Rect Touched(std::int32_t left, std::int32_t top, const Hands* was, const Hands& is) const;
   void SaveBackground(plat::Bitmap& background, const plat::Rect& area);
 
   plat::Platform& platform_;
   std::unique_ptr<plat::DisplayWindow> window_;
   std::optional<Shown> shown_;
+  // The caption as drawn, measured once at layout: it is set only at creation.
+  std::string caption_;
+  int captionX_ = 0, captionY_ = 0;
 };
 
 extern THauptwin* Hauptwin;

@@ -124,7 +124,6 @@ class DisplayWindow {
   // The screen the form is on, in screen pixels.
   virtual int ScreenWidth() const = 0;
   virtual int ScreenHeight() const = 0;
-  virtual int ClientWidth() const = 0;
 
   virtual void SetWindowState(WindowState state) = 0;
   // Closes the form; the message loop ends.
@@ -135,7 +134,6 @@ class DisplayWindow {
   // shows the same pixels. The pointer is hidden over it.
   virtual Bitmap& Picture() = 0;
   virtual void SetImageBounds(const Rect& bounds) = 0;
-  virtual Rect ImageBounds() const = 0;
   // The picture's pixels changed inside area (picture pixels) and nowhere
   // else; the form brings what the screen shows of it up to date, soon
   // after the refresh. Every refresh reports all it changed this way.
@@ -143,7 +141,6 @@ class DisplayWindow {
 
   // `TimerUhr`: enabled from creation.
   virtual void SetTimerEnabled(bool enabled) = 0;
-  virtual bool TimerEnabled() const = 0;
 };
 
 // The settings dialog, built from a table of controls.

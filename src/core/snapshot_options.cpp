@@ -5,6 +5,7 @@
 
 #include "OpDate.h"
 #include "hauptw.h"
+#include "screen_pixels.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ constexpr char kIni[] = ".ini";
 
 const char* SnapshotUsage() {
   return "usage: clocksaver-snapshot [--time HH:MM:SS] [--screen WxH] [--settings FILE] "
-         "[--refreshes N] OUT";
+         "[--refreshes N] [--areas] OUT";
 }
 
 bool ParseSnapshotOptions(const std::vector<std::string>& arguments, SnapshotOptions& options,
@@ -50,6 +51,8 @@ bool ParseSnapshotOptions(const std::vector<std::string>& arguments, SnapshotOpt
       options.settings = arguments[++i];
     } else if (arg == "--refreshes" && hasValue) {
       options.refreshes = std::atoi(arguments[++i].c_str());
+    } else if (arg == "--areas") {
+      options.areas = true;
     } else if (!arg.empty() && arg[0] != '-' && options.output.empty()) {
       options.output = arg;
     } else {
@@ -63,6 +66,7 @@ bool ParseSnapshotOptions(const std::vector<std::string>& arguments, SnapshotOpt
     error = "clocksaver-snapshot: the settings file must end in .ini";
     return false;
   }
+  if (options.output.empty() && !options.areas) return false;
   error.clear();
   return true;
 }
@@ -76,4 +80,17 @@ void ApplySnapshotOptions(const SnapshotOptions& options, const std::string& noF
   lockFileName = options.settings.empty()
                      ? noFile
                      : options.settings.substr(0, options.settings.size() - suffix.size());
+}
+
+void PrintSnapshotAreas(const THauptwin& form, const ScreenPixels& screen) {
+  const auto print = [&](const char* name, const plat::Rect& area) {
+    const plat::Rect r = screen.Footprint(area);
+    std::printf("%s %d %d %d %d\n", name, r.left, r.top, r.right, r.bottom);
+  };
+  const auto dial = [&](int left, int top) {
+    return plat::Rect{left, top, left + form.dialWidth, top + form.dialHeight};
+  };
+  print("utc", dial(form.utcDialLeft, form.utcDialTop));
+  print("local", dial(form.localDialLeft, form.localDialTop));
+  print("caption", form.captionArea);
 }

@@ -1,15 +1,23 @@
 // The command line of clocksaver-snapshot, the same on every platform:
-//   [--time HH:MM:SS] [--screen WxH] [--settings FILE] [--refreshes N] OUT
+//   [--time HH:MM:SS] [--screen WxH] [--settings FILE] [--refreshes N]
+//   [--areas] OUT
+// --areas prints the screen rectangles (left top right bottom) that show
+// the two dial squares and the caption's area, one a line; OUT may then be
+// left out.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+class THauptwin;
+class ScreenPixels;
+
 struct SnapshotOptions {
   std::uint16_t hour = 10, minute = 8, second = 30;
   int width = 800, height = 600;
   int refreshes = 1;
+  bool areas = false;
   std::string settings;  // a settings file, its name ending in ".ini"; or none
   std::string output;
 };
@@ -17,11 +25,14 @@ struct SnapshotOptions {
 // The line that tells the user how to call it.
 const char* SnapshotUsage();
 
-// false, with a line for the user in error, on arguments it does not take.
-// An output is not required here: the caller knows whether it needs one.
+// false, with a line for the user in error, on arguments it does not take
+// or without an output where one is needed.
 bool ParseSnapshotOptions(const std::vector<std::string>& arguments, SnapshotOptions& options,
                           std::string& error);
 
 // Makes the clocks read the options' time, and the settings come from their
 // file (lockFileName); without one, from noFile, a name that never exists.
 void ApplySnapshotOptions(const SnapshotOptions& options, const std::string& noFile);
+
+// What --areas prints, on standard output.
+void PrintSnapshotAreas(const THauptwin& form, const ScreenPixels& screen);

@@ -37,24 +37,8 @@ const QFont& QtCanvas::CurrentFont() {
     fontFor_ = font;
     qfont_ = ToQFont(font);
     metrics_.emplace(qfont_);
-    shaped_.reset();
   }
   return qfont_;
-}
-
-const QtCanvas::ShapedText& QtCanvas::Shaped(std::string_view text) {
-  const QFontMetrics& metrics = Metrics();
-  if (!shaped_ || shaped_->bytes != text) {
-    ShapedText shaped;
-    shaped.bytes = std::string(text);
-    shaped.text = ToQString(text);
-    shaped.width = metrics.horizontalAdvance(shaped.text);
-    shaped.layout = QStaticText(shaped.text);
-    shaped.layout.setTextFormat(Qt::PlainText);
-    shaped.layout.prepare(QTransform(), qfont_);
-    shaped_ = std::move(shaped);
-  }
-  return *shaped_;
 }
 
 const QFontMetrics& QtCanvas::Metrics() {
@@ -128,17 +112,21 @@ void QtCanvas::Ellipse(int x1, int y1, int x2, int y2) {
 
 void QtCanvas::TextOut(int x, int y, std::string_view text) {
   if (text.empty()) return;
-  const ShapedText& shaped = Shaped(text);
   const QFontMetrics& metrics = Metrics();
+  QStaticText layout(ToQString(text));
+  layout.setTextFormat(Qt::PlainText);
+  layout.prepare(QTransform(), qfont_);
   QPainter& painter = Painter();
   painter.setFont(qfont_);
-  const QRect box(x, y, shaped.width, metrics.height());
+  const QRect box(x, y, metrics.horizontalAdvance(layout.text()), metrics.height());
   if (brush.style == plat::BrushStyle::Solid) painter.fillRect(box, ToQColor(brush.color));
   painter.setPen(ToQColor(font.color));
-  painter.drawStaticText(QPoint(x, y), shaped.layout);
+  painter.drawStaticText(QPoint(x, y), layout);
 }
 
-int QtCanvas::TextWidth(std::string_view text) { return Shaped(text).width; }
+int QtCanvas::TextWidth(std::string_view text) {
+  return Metrics().horizontalAdvance(ToQString(text));
+}
 
 int QtCanvas::TextHeight(std::string_view /*text*/) { return Metrics().height(); }
 

@@ -35,14 +35,6 @@ class QtCanvas : public plat::Canvas {
   // font settings change.
   const QFont& CurrentFont();
   const QFontMetrics& Metrics();
-  // The same caption is measured and drawn at every refresh: shape it once.
-  struct ShapedText {
-    std::string bytes;
-    QString text;
-    int width = 0;
-    QStaticText layout;
-  };
-  const ShapedText& Shaped(std::string_view text);
   void UsePen(QPainter& painter) const;
   void UseBrush(QPainter& painter) const;
 
@@ -52,7 +44,6 @@ class QtCanvas : public plat::Canvas {
   std::optional<plat::Font> fontFor_;
   QFont qfont_;
   std::optional<QFontMetrics> metrics_;
-  std::optional<ShapedText> shaped_;
   struct DrawnEllipse {
     QRect box;
     plat::Pen pen;

@@ -12,6 +12,8 @@
 #include <QScreen>
 #include <QWindow>
 #include <cstdlib>
+#include <cstring>
+#include <utility>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -56,8 +58,7 @@ void PictureWidget::paintEvent(QPaintEvent* event) {
   // surface one to one: any part of the picture drawn on its own equals the
   // same part of the whole frame, so there are no seams.
   QPainter painter(this);
-  painter.setCompositionMode(QPainter::CompositionMode_Source);
-  for (const QRect& area : event->region()) owner_.DrawScaled(painter, area, QPoint());
+  owner_.Present(painter, event->region());
 }
 
 void PictureWidget::mouseMoveEvent(QMouseEvent* event) {
@@ -176,8 +177,6 @@ int QtDisplayWindow::ScreenHeight() const {
   return form_->screen()->geometry().height();
 }
 
-int QtDisplayWindow::ClientWidth() const { return form_->width(); }
-
 void QtDisplayWindow::SetWindowState(plat::WindowState state) {
   form_->setWindowState(state == plat::WindowState::Maximized ? Qt::WindowFullScreen
                                                               : Qt::WindowNoState);
@@ -191,14 +190,10 @@ void QtDisplayWindow::Close() {
 
 void QtDisplayWindow::SetImageBounds(const plat::Rect& bounds) {
   const QImage& image = picture_.image();
-  scaler_.SetSize(image.width(), image.height(), bounds.Width(), bounds.Height());
-  damage_.SetSize(bounds.Width(), bounds.Height());
+  screen_.SetPicture(reinterpret_cast<const std::uint32_t*>(image.constBits()),
+                     image.bytesPerLine() / 4, image.width(), image.height());
+  screen_.SetLayout(ScreenWidth(), ScreenHeight(), bounds);
   bild_->setGeometry(bounds.left, bounds.top, bounds.Width(), bounds.Height());
-}
-
-plat::Rect QtDisplayWindow::ImageBounds() const {
-  const QRect g = bild_->geometry();
-  return {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
 }
 
 void QtDisplayWindow::SetTimerEnabled(bool enabled) {
@@ -258,86 +253,78 @@ void QtDisplayWindow::ShowFullScreen() {
 }
 
 void QtDisplayWindow::InvalidatePicture(const plat::Rect& area) {
-  damage_.Add(scaler_.Footprint(area));
-  if (flushPosted_ || damage_.Empty()) return;
+  screen_.Changed(area);
+  if (flushPosted_ || !screen_.HasChanged()) return;
   flushPosted_ = true;
   QMetaObject::invokeMethod(form_.get(), [this] { FlushPicture(); }, Qt::QueuedConnection);
 }
 
-QRegion QtDisplayWindow::PendingUpdate() const {
-  const std::vector<plat::Rect> rects = damage_.Rects();
-  std::vector<QRect> banded;
-  banded.reserve(rects.size());
-  for (const plat::Rect& r : rects) banded.emplace_back(r.left, r.top, r.Width(), r.Height());
-  // Already in the order a region keeps: no unions to work out.
-  QRegion region;
-  region.setRects(banded.data(), static_cast<int>(banded.size()));
-  return region;
-}
-
 void QtDisplayWindow::FlushPicture() {
   flushPosted_ = false;
-  if (damage_.Empty()) return;
-  ++repaintRequests_;
-  bild_->update(PendingUpdate());
-  damage_.Clear();
+  if (!screen_.HasChanged()) return;
+  const QPoint origin = bild_->pos();
+  for (const plat::Rect& r : screen_.TakeChanged()) {
+    bild_->update(QRect(r.left, r.top, r.Width(), r.Height()).translated(-origin));
+  }
 }
 
-void QtDisplayWindow::DrawScaled(QPainter& painter, const QRect& area, QPoint offset) {
+ScreenPixels& QtDisplayWindow::pixels() {
+  // Drawing may have moved the image's memory (a copy of it shared it).
   picture_.canvas().Flush();
-  const QImage& picture = picture_.image();
-  const auto* pixels = reinterpret_cast<const std::uint32_t*>(picture.constBits());
-  const std::ptrdiff_t stride = picture.bytesPerLine() / 4;
-  const QRect cut = area & QRect(0, 0, scaler_.BoundsWidth(), scaler_.BoundsHeight());
-  if (cut.isEmpty()) return;
+  const QImage& image = std::as_const(picture_.image());
+  screen_.SetPicture(reinterpret_cast<const std::uint32_t*>(image.constBits()),
+                     image.bytesPerLine() / 4, image.width(), image.height());
+  return screen_;
+}
 
-  // Where the painter draws into an image of 32-bit pixels one to one (a
-  // window's backing store, the snapshot's frame), the scaler writes into
-  // it directly.
-  QPaintEngine* engine = painter.paintEngine();
-  QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
+void QtDisplayWindow::Present(QPainter& painter, const QRegion& region) {
+  // Exactly the pixels asked for, computed by the core and put on the
+  // surface one to one: any part drawn on its own equals the same part of
+  // the whole frame, so there are no seams.
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  const QPoint origin = bild_->pos();
+  ScreenPixels& screen = pixels();
+  // Where the painter draws one to one into an image of 32-bit pixels (a
+  // window's backing store), the rows are copied in as they are: the
+  // painter's blending costs more than the rest of the paint.
+  QPaintDevice* device = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
+  QImage* image =
+      device && device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
   const QTransform transform = painter.deviceTransform();
-  if (device && device->devType() == QInternal::Image &&
-      transform.type() <= QTransform::TxTranslate) {
-    auto* image = static_cast<QImage*>(device);
-    const QImage::Format format = image->format();
-    if ((format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
-         format == QImage::Format_ARGB32_Premultiplied) &&
-        image->devicePixelRatio() == 1.0) {
-      const QPoint shift = offset + QPoint(qRound(transform.dx()), qRound(transform.dy()));
-      const QRect target = cut.translated(shift) & image->rect();
-      if (target.isEmpty()) return;
-      const std::ptrdiff_t outStride = image->bytesPerLine() / 4;
-      auto* out = reinterpret_cast<std::uint32_t*>(image->bits()) + target.top() * outStride +
-                  target.left();
-      const QRect source = target.translated(-shift);
-      scaler_.Scale(pixels, stride,
-                    {source.left(), source.top(), source.right() + 1, source.bottom() + 1}, out,
-                    outStride);
-      return;
-    }
+  // Every finished pixel is opaque, 0xFFRRGGBB: the same word in all three.
+  const auto same = [](QImage::Format f) {
+    return f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 ||
+           f == QImage::Format_ARGB32_Premultiplied;
+  };
+  if (image && (transform.type() > QTransform::TxTranslate || !same(image->format()) ||
+                image->devicePixelRatio() != 1.0)) {
+    image = nullptr;
   }
-
-  // Elsewhere in bands of a few rows: a small buffer, reused.
-  constexpr int kBandPixels = 16384;
-  const int rows = std::max(1, std::min(cut.height(), kBandPixels / cut.width()));
-  band_.resize(static_cast<std::size_t>(cut.width()) * rows);
-  for (int top = cut.top(); top <= cut.bottom(); top += rows) {
-    const int height = std::min(rows, cut.bottom() + 1 - top);
-    scaler_.Scale(pixels, stride, {cut.left(), top, cut.right() + 1, top + height}, band_.data(),
-                  cut.width());
-    const QImage strip(reinterpret_cast<const uchar*>(band_.data()), cut.width(), height,
-                       cut.width() * 4, QImage::Format_RGB32);
-    painter.drawImage(QPoint(cut.left(), top) + offset, strip);
+  const QPoint shift = QPoint(qRound(transform.dx()), qRound(transform.dy())) - origin;
+  for (const QRect& area : region) {
+    const QRect r = area.translated(origin);
+    screen.Send({r.left(), r.top(), r.right() + 1, r.bottom() + 1},
+                [&](const plat::Rect& band, const std::uint32_t* rows) {
+                  const QRect target =
+                      QRect(band.left, band.top, band.Width(), band.Height()).translated(shift);
+                  if (image && image->rect().contains(target)) {
+                    for (int y = 0; y < target.height(); ++y) {
+                      std::memcpy(image->scanLine(target.top() + y) + target.left() * 4,
+                                  rows + y * band.Width(), static_cast<std::size_t>(band.Width()) * 4);
+                    }
+                    return;
+                  }
+                  const QImage strip(reinterpret_cast<const uchar*>(rows), band.Width(),
+                                     band.Height(), band.Width() * 4, QImage::Format_RGB32);
+                  painter.drawImage(QPoint(band.left, band.top) - origin, strip);
+                });
   }
 }
 
 QImage QtDisplayWindow::RenderFrame() {
-  QImage frame(ScreenWidth(), ScreenHeight(), QImage::Format_RGB32);
-  frame.fill(Qt::black);
-  QPainter painter(&frame);
-  painter.setCompositionMode(QPainter::CompositionMode_Source);
-  const QRect bounds = bild_->geometry();
-  DrawScaled(painter, QRect(QPoint(), bounds.size()), bounds.topLeft());
+  ScreenPixels& screen = pixels();
+  QImage frame(screen.ScreenWidth(), screen.ScreenHeight(), QImage::Format_RGB32);
+  screen.Render({0, 0, frame.width(), frame.height()}, reinterpret_cast<std::uint32_t*>(frame.bits()),
+                frame.bytesPerLine() / 4);
   return frame;
 }

@@ -13,8 +13,7 @@
 
 #include "platform.h"
 #include "qt_canvas.h"
-#include "damage.h"
-#include "scaler.h"
+#include "screen_pixels.h"
 
 class QtDisplayWindow;
 class HostWindowWatch;
@@ -76,14 +75,12 @@ class QtDisplayWindow : public plat::DisplayWindow {
 
   int ScreenWidth() const override;
   int ScreenHeight() const override;
-  int ClientWidth() const override;
   void SetWindowState(plat::WindowState state) override;
   void Close() override;
   plat::Bitmap& Picture() override { return picture_; }
   void SetImageBounds(const plat::Rect& bounds) override;
-  plat::Rect ImageBounds() const override;
   void SetTimerEnabled(bool enabled) override;
-  bool TimerEnabled() const override { return timer_.isActive(); }
+  bool timerRunning() const { return timer_.isActive(); }  // for tests
 
   // Covers the screen and takes the keyboard; inside the window that
   // XSCREENSAVER_WINDOW names, where that is set, covering it instead.
@@ -93,32 +90,25 @@ class QtDisplayWindow : public plat::DisplayWindow {
   void SetScreenSize(QSize size) { screenSize_ = size; }
 
   void InvalidatePicture(const plat::Rect& area) override;
-  // Sends what changed in the picture since the last call to the screen.
+  // Asks `bild` to repaint what changed in the picture since the last call.
   void FlushPicture();
-  // area of the scaled picture (pixels of `bild`), drawn at area + offset.
-  void DrawScaled(QPainter& painter, const QRect& area, QPoint offset);
-  // The whole screen as the display shows it: black, and the scaled picture
-  // in `bild`'s bounds.
+  // Paints region (pixels of `bild`) with the finished screen pixels.
+  void Present(QPainter& painter, const QRegion& region);
+  // The way to the screen, reading the picture as it is now.
+  ScreenPixels& pixels();
+  // The whole screen as the display shows it.
   QImage RenderFrame();
 
   FormWidget& form() { return *form_; }
   PictureWidget& bild() { return *bild_; }
   plat::DisplayEvents& events() { return events_; }
   QImage& pictureImage() { return picture_.image(); }
-  const PictureScaler& scaler() const { return scaler_; }
-  // What the next flush sends, in `bild`'s pixels.
-  QRegion PendingUpdate() const;
-  // Updates sent to the screen since creation (for tests and benchmarks).
-  int repaintRequests() const { return repaintRequests_; }
 
  private:
   plat::DisplayEvents& events_;
   QtBitmap picture_;
-  PictureScaler scaler_;
-  std::vector<std::uint32_t> band_;  // scaled pixels on their way to the surface
-  DamageBands damage_;  // `bild`'s pixels to bring up to date at the next flush
+  ScreenPixels screen_;
   bool flushPosted_ = false;
-  int repaintRequests_ = 0;
   std::unique_ptr<FormWidget> form_;
   PictureWidget* bild_ = nullptr;  // owned by form_
   QTimer timer_;

@@ -1,7 +1,8 @@
 // clocksaver-snapshot: renders what the display shows at a given clock
-// time, on a screen of a given size, after a number of refreshes.
+// time, on a screen of a given size, after a number of refreshes, through
+// the same canvas and screen pixels as the display.
 //   clocksaver-snapshot [--time HH:MM:SS] [--screen WxH] [--settings FILE]
-//                       [--refreshes N] out.png
+//                       [--refreshes N] [--areas] out.png
 #include <QImage>
 #include <cstdio>
 #include <cstdlib>
@@ -15,8 +16,8 @@
 int main(int argc, char** argv) {
   SnapshotOptions options;
   std::string error;
-  if (!ParseSnapshotOptions({argv + 1, argv + argc}, options, error) || options.output.empty()) {
-    std::fprintf(stderr, "%s\n", error.empty() ? SnapshotUsage() : error.c_str());
+  if (!ParseSnapshotOptions({argv + 1, argv + argc}, options, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
     return 2;
   }
   const int width = options.width, height = options.height;
@@ -32,9 +33,9 @@ int main(int argc, char** argv) {
   form.FormResize();
   for (int i = 0; i < options.refreshes; ++i) form.TimerUhrTimer();
 
-  // The whole frame from the same scaler the display paints with.
-  const QImage shot = display.RenderFrame();
-  if (!shot.save(QString::fromStdString(options.output), "PNG")) {
+  if (options.areas) PrintSnapshotAreas(form, display.pixels());
+  if (options.output.empty()) return 0;
+  if (!display.RenderFrame().save(QString::fromStdString(options.output), "PNG")) {
     std::fprintf(stderr, "clocksaver-snapshot: cannot write %s\n", options.output.c_str());
     return 1;
   }

@@ -24,30 +24,6 @@ void RegisterClasses() {
   RegisterClassExW(&wc);  // the form's procedure is set per window
 }
 
-bool Touch(const plat::Rect& a, const plat::Rect& b) {
-  return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
-}
-
-// Rectangles that overlap or touch become their bounding box: the boxes
-// along a hand that moved become one per dial, sent in one piece.
-void Merge(std::vector<plat::Rect>& areas) {
-  for (bool merged = true; merged;) {
-    merged = false;
-    for (std::size_t i = 0; i < areas.size() && !merged; ++i) {
-      for (std::size_t j = i + 1; j < areas.size(); ++j) {
-        if (!Touch(areas[i], areas[j])) continue;
-        plat::Rect& a = areas[i];
-        const plat::Rect& b = areas[j];
-        a = {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-             std::max(a.bottom, b.bottom)};
-        areas.erase(areas.begin() + static_cast<std::ptrdiff_t>(j));
-        merged = true;
-        break;
-      }
-    }
-  }
-}
-
 }  // namespace
 
 WinDisplayWindow::WinDisplayWindow(plat::DisplayEvents& events,
@@ -58,7 +34,8 @@ WinDisplayWindow::WinDisplayWindow(plat::DisplayEvents& events,
     PatBlt(picture_.dc(), 0, 0, 800, 600, BLACKNESS);
   }
   GdiFlush();
-  screen_.SetLayout(image_, picture_.Width(), picture_.Height());
+  screen_.SetPicture(picture_.Row(0), picture_.Stride(), picture_.Width(), picture_.Height());
+  screen_.SetLayout(ScreenWidth(), ScreenHeight(), {0, 0, 800, 514});
 
   RegisterClasses();
   hwnd_ = CreateWindowExW(WS_EX_TOPMOST, kFormClass, L"Hauptwin", WS_POPUP, 0, 0,
@@ -77,13 +54,11 @@ WinDisplayWindow::~WinDisplayWindow() {
   if (hwnd_) DestroyWindow(hwnd_);
 }
 
-int WinDisplayWindow::ScreenWidth() const { return GetSystemMetrics(SM_CXSCREEN); }
-int WinDisplayWindow::ScreenHeight() const { return GetSystemMetrics(SM_CYSCREEN); }
-
-int WinDisplayWindow::ClientWidth() const {
-  RECT client{};
-  if (hwnd_) GetClientRect(hwnd_, &client);
-  return client.right - client.left;
+int WinDisplayWindow::ScreenWidth() const {
+  return screenSize_.cx > 0 ? screenSize_.cx : GetSystemMetrics(SM_CXSCREEN);
+}
+int WinDisplayWindow::ScreenHeight() const {
+  return screenSize_.cy > 0 ? screenSize_.cy : GetSystemMetrics(SM_CYSCREEN);
 }
 
 void WinDisplayWindow::Close() {
@@ -171,45 +146,36 @@ void WinDisplayWindow::Show() {
   UpdateWindow(hwnd_);
 }
 
-void WinDisplayWindow::InvalidatePicture(const plat::Rect& area) {
-  const plat::Rect clipped{std::max(area.left, 0), std::max(area.top, 0),
-                           std::min(area.right, picture_.Width()),
-                           std::min(area.bottom, picture_.Height())};
-  if (!clipped.Empty()) pending_.push_back(clipped);
-}
+void WinDisplayWindow::InvalidatePicture(const plat::Rect& area) { screen_.Changed(area); }
 
 void WinDisplayWindow::SetImageBounds(const plat::Rect& bounds) {
-  image_ = bounds;
-  screen_.SetLayout(bounds, picture_.Width(), picture_.Height());
+  screen_.SetLayout(ScreenWidth(), ScreenHeight(), bounds);
+}
+
+void WinDisplayWindow::Send(HDC dc, const plat::Rect& area) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  screen_.Send(area, [&](const plat::Rect& band, const std::uint32_t* rows) {
+    info.bmiHeader.biWidth = band.Width();
+    info.bmiHeader.biHeight = -band.Height();  // rows top to bottom
+    SetDIBitsToDevice(dc, band.left, band.top, static_cast<DWORD>(band.Width()),
+                      static_cast<DWORD>(band.Height()), 0, 0, 0,
+                      static_cast<UINT>(band.Height()), rows, &info, DIB_RGB_COLORS);
+  });
 }
 
 void WinDisplayWindow::FlushPicture() {
-  if (!hwnd_ || closing_ || pending_.empty()) return;
+  if (!hwnd_ || closing_ || !screen_.HasChanged()) return;
   // Only the screen pixels that read a changed picture pixel are computed
-  // and sent; the scaler gives them exactly as in the whole frame, so the
-  // screen stays the whole frame, without seams.
-  RECT client{};
-  GetClientRect(hwnd_, &client);
-  // What lies outside the window (a picture taller than the screen) is
-  // never computed.
-  const auto visible = [&](const plat::Rect& r) {
-    return plat::Rect{std::max<int>(r.left, client.left), std::max<int>(r.top, client.top),
-                      std::min<int>(r.right, client.right), std::min<int>(r.bottom, client.bottom)};
-  };
-  std::vector<plat::Rect> screen;
-  for (const plat::Rect& changed : pending_) {
-    const plat::Rect footprint = visible(screen_.Footprint(changed));
-    if (!footprint.Empty()) screen.push_back(footprint);
-  }
-  pending_.clear();
-  if (repaintAll_) screen.assign(1, visible(image_));
-  Merge(screen);
-  if (screen.empty()) return;
+  // and sent, exactly as in the whole frame: the screen stays the whole
+  // frame, without seams.
   GdiFlush();
   HDC dc = GetDC(hwnd_);
-  for (const plat::Rect& area : screen) screen_.Send(dc, picture_, area);
+  for (const plat::Rect& area : screen_.TakeChanged()) Send(dc, area);
   ReleaseDC(hwnd_, dc);
-  ++screenUpdates_;
 }
 
 void WinDisplayWindow::Paint() {
@@ -224,7 +190,7 @@ void WinDisplayWindow::Paint() {
   if (!closing_) {
     GdiFlush();
     const RECT& r = ps.rcPaint;
-    screen_.Send(dc, picture_, {r.left, r.top, r.right, r.bottom});
+    Send(dc, {r.left, r.top, r.right, r.bottom});
   }
   EndPaint(hwnd_, &ps);
 }
@@ -232,10 +198,11 @@ void WinDisplayWindow::Paint() {
 bool WinDisplayWindow::OverPicture(POINT client) const {
   RECT area{};
   GetClientRect(hwnd_, &area);
-  return client.x >= std::max<LONG>(image_.left, area.left) &&
-         client.x < std::min<LONG>(image_.right, area.right) &&
-         client.y >= std::max<LONG>(image_.top, area.top) &&
-         client.y < std::min<LONG>(image_.bottom, area.bottom);
+  const plat::Rect& image = screen_.Bounds();
+  return client.x >= std::max<LONG>(image.left, area.left) &&
+         client.x < std::min<LONG>(image.right, area.right) &&
+         client.y >= std::max<LONG>(image.top, area.top) &&
+         client.y < std::min<LONG>(image.bottom, area.bottom);
 }
 
 LRESULT CALLBACK WinDisplayWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam,
@@ -272,7 +239,7 @@ LRESULT WinDisplayWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       if (now.x == pointer_.x && now.y == pointer_.y) return 0;
       pointer_ = now;
       if (ready_ && !closing_ && OverPicture(client)) {
-        events_.bildMouseMove(client.x - image_.left, client.y - image_.top);
+        events_.bildMouseMove(client.x - screen_.Bounds().left, client.y - screen_.Bounds().top);
         FlushPicture();
       }
       return 0;

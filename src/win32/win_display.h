@@ -11,7 +11,7 @@
 
 #include "platform.h"
 #include "win_canvas.h"
-#include "win_screen.h"
+#include "screen_pixels.h"
 
 class WinDisplayWindow : public plat::DisplayWindow {
  public:
@@ -23,16 +23,13 @@ class WinDisplayWindow : public plat::DisplayWindow {
 
   int ScreenWidth() const override;
   int ScreenHeight() const override;
-  int ClientWidth() const override;
   void SetWindowState(plat::WindowState state) override { state_ = state; }
   void Close() override;
   plat::Bitmap& Picture() override { return picture_; }
   void SetImageBounds(const plat::Rect& bounds) override;
-  plat::Rect ImageBounds() const override { return image_; }
   // Kept until FlushPicture sends it.
   void InvalidatePicture(const plat::Rect& area) override;
   void SetTimerEnabled(bool enabled) override;
-  bool TimerEnabled() const override { return timerEnabled_; }
 
   // Lays the form out, covers the screens and takes the keyboard; the
   // message loop does the rest.
@@ -40,6 +37,10 @@ class WinDisplayWindow : public plat::DisplayWindow {
 
   // Sends what changed in the picture since the last call to the screen.
   void FlushPicture();
+  // Pretends the screen has this size (the snapshot tool).
+  void SetScreenSize(int width, int height) { screenSize_ = {width, height}; }
+  // The way to the screen.
+  const ScreenPixels& pixels() const { return screen_; }
 
   // A black cover over that rectangle of the desktop, part of the display
   // until it ends; one for each screen but the primary one.
@@ -47,17 +48,14 @@ class WinDisplayWindow : public plat::DisplayWindow {
 
   HWND hwnd() const { return hwnd_; }
   plat::WindowState state() const { return state_; }
-  // Updates sent to the screen after refreshes, since creation.
-  int screenUpdates() const { return screenUpdates_; }
-
-  // For comparing costs: every refresh sends the whole picture instead of
-  // only what changed.
-  void SetRepaintAll(bool all) { repaintAll_ = all; }
+  bool timerRunning() const { return timerEnabled_; }  // for tests
 
  private:
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
   void Paint();
+  // Computes area of the client's pixels and puts it into dc.
+  void Send(HDC dc, const plat::Rect& area);
   bool OverPicture(POINT client) const;
   void CoverOtherScreens();
   static LRESULT CALLBACK CoverProc(HWND cover, UINT message, WPARAM wParam, LPARAM lParam);
@@ -65,18 +63,14 @@ class WinDisplayWindow : public plat::DisplayWindow {
 
   plat::DisplayEvents& events_;
   WinBitmap picture_;
-  WinScreen screen_;
-  // Picture pixels changed since the last flush.
-  std::vector<plat::Rect> pending_;
+  ScreenPixels screen_;
+  SIZE screenSize_{0, 0};  // none: the system's
   HWND hwnd_ = nullptr;
   std::vector<HWND> covers_;
-  plat::Rect image_{0, 0, 800, 514};
   plat::WindowState state_ = plat::WindowState::Maximized;
   int interval_;
   bool timerEnabled_ = true;
   bool ready_ = false;    // events go to the form only once it is shown
   bool closing_ = false;  // and no longer once it is closed
   POINT pointer_{-1, -1};
-  int screenUpdates_ = 0;
-  bool repaintAll_ = false;
 };

@@ -18,10 +18,6 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     for (int i = 1; i < count; ++i) arguments.push_back(win::Narrow(argv[i]));
     LocalFree(argv);
   }
-  WinPlatform::Options options;
-#ifdef CLOCKSAVER_REPAINT_ALL
-  options.repaintAll = true;  // a build for comparing costs only
-#endif
-  WinPlatform platform(options);
+  WinPlatform platform;
   return RunProgram(platform, arguments);
 }

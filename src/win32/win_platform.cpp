@@ -42,7 +42,6 @@ std::unique_ptr<plat::InstanceLock> WinPlatform::CreateLock() {
 std::unique_ptr<plat::DisplayWindow> WinPlatform::CreateDisplayWindow(
     plat::DisplayEvents& events, std::span<const std::uint8_t> picture, int timerIntervalMs) {
   auto window = std::make_unique<WinDisplayWindow>(events, picture, timerIntervalMs);
-  window->SetRepaintAll(options_.repaintAll);
   display_ = window.get();
   dialog_ = nullptr;
   return window;

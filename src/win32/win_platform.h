@@ -8,13 +8,6 @@ class WinDialog;
 
 class WinPlatform : public plat::Platform {
  public:
-  // How the display puts the picture on the screen (see WinDisplayWindow).
-  struct Options {
-    bool repaintAll = false;
-  };
-  WinPlatform() = default;
-  explicit WinPlatform(Options options) : options_(options) {}
-
   // In UTF-8, as are all file names the saver hands back to this platform.
   std::string ExecutablePath() override;
   std::unique_ptr<plat::Bitmap> CreateBitmap() override;
@@ -39,7 +32,6 @@ class WinPlatform : public plat::Platform {
   WinDialog* dialog() const { return dialog_; }
 
  private:
-  Options options_;
   WinDisplayWindow* display_ = nullptr;
   WinDialog* dialog_ = nullptr;
 };

@@ -80,7 +80,6 @@ class FakeDisplay : public plat::DisplayWindow {
   explicit FakeDisplay(std::vector<std::string>& log) : log_(log), picture_(log, "picture", 800, 600) {}
   int ScreenWidth() const override { return screenWidth; }
   int ScreenHeight() const override { return screenHeight; }
-  int ClientWidth() const override { return screenWidth; }
   void SetWindowState(plat::WindowState s) override {
     log_.push_back(s == plat::WindowState::Normal ? "state normal" : "state maximized");
   }
@@ -90,10 +89,8 @@ class FakeDisplay : public plat::DisplayWindow {
   }
   plat::Bitmap& Picture() override { return picture_; }
   void SetImageBounds(const plat::Rect& b) override { bounds = b; }
-  plat::Rect ImageBounds() const override { return bounds; }
   void InvalidatePicture(const plat::Rect& area) override { invalidated.push_back(area); }
   void SetTimerEnabled(bool e) override { timerEnabled = e; }
-  bool TimerEnabled() const override { return timerEnabled; }
 
   int screenWidth = 800, screenHeight = 600;
   bool closed = false;

@@ -74,11 +74,32 @@ TEST_F(Refresh, TheSameReadingsDrawNothingAndStillCount) {
     EXPECT_TRUE(reported.empty());
   }
   EXPECT_EQ(form->tickCount, 4);
-  // A new caption is drawn even at the same second.
-  form->captionText = "DL0ABC";
-  const auto [drawn, reported] = Tick();
-  EXPECT_GT(drawn, 0u);
-  EXPECT_NE(std::find(reported.begin(), reported.end(), form->captionArea), reported.end());
+}
+
+// The caption is drawn at the first refresh, and later only when a dial's
+// restored rectangle reaches under it: a long caption runs into the lower
+// dial, where the second hand at half past reaches down to its bottom.
+TEST_F(Refresh, TheCaptionIsDrawnAgainOnlyWhereRestoredUnder) {
+  form = std::make_unique<THauptwin>(platform);
+  form->captionText = "QZ0TRX  73 de Hans Berlin";
+  form->FormResize();
+  const auto captions = [&](std::size_t from) {
+    return std::count_if(platform.log.begin() + static_cast<std::ptrdiff_t>(from), platform.log.end(),
+                         [](const std::string& line) { return line.starts_with("picture.TextOut"); });
+  };
+  struct Step {
+    int second;
+    bool drawn;
+  } steps[] = {{15, true}, {16, false}, {30, true}, {44, true}, {45, false}};
+  for (const Step& step : steps) {
+    clockS = step.second;
+    const std::size_t logged = platform.log.size();
+    const auto reported = Tick().second;
+    EXPECT_EQ(captions(logged), step.drawn ? 1 : 0) << step.second;
+    EXPECT_EQ(std::find(reported.begin(), reported.end(), form->captionArea) != reported.end(),
+              step.drawn)
+        << step.second;
+  }
 }
 
 TEST_F(Refresh, ANewSecondReportsWhereTheSecondHandsWereAndAre) {

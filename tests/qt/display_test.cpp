@@ -79,7 +79,8 @@ TEST_F(Display, LayoutFixesTheDialsAndTheImageBounds) {
   window->SetScreenSize(QSize(1366, 768));
   form->FormResize();
   EXPECT_TRUE(form->backgroundsSaved);
-  EXPECT_EQ(window->ImageBounds(), (plat::Rect{0, -128, 1366, -128 + 1025}));
+  EXPECT_EQ(window->pixels().Bounds(), (plat::Rect{0, -128, 1366, -128 + 1025}));
+  EXPECT_EQ(window->bild().geometry(), QRect(0, -128, 1366, 1025));
   EXPECT_EQ((std::array{form->utcDialLeft, form->utcDialTop, form->localDialLeft,
                         form->localDialTop, form->dialWidth, form->dialHeight}),
             (std::array{39, 215, 39, 415, 145, 145}));
@@ -238,7 +239,6 @@ TEST_F(Display, WhatChangesOnScreenIsSent) {
     SetUp();
     window->SetScreenSize(screen);
     form->FormResize();
-    const QPoint origin = window->bild().geometry().topLeft();
     QImage before = window->RenderFrame();
     int step = 0;
     for (const auto [h, m, s] : std::initializer_list<std::array<int, 3>>{
@@ -246,7 +246,10 @@ TEST_F(Display, WhatChangesOnScreenIsSent) {
              {1, 0, 0}, {12, 30, 7}, {12, 30, 52}, {23, 59, 59}, {0, 0, 0}}) {
       SetTime(h, m, s);
       form->PaintBoxSekundePaint();
-      const QRegion sent = window->PendingUpdate().translated(origin);
+      QRegion sent;
+      for (const plat::Rect& r : window->pixels().Changes()) {
+        sent += QRect(r.left, r.top, r.Width(), r.Height());
+      }
       window->FlushPicture();
       const QImage after = window->RenderFrame();
       int outside = 0, changed = 0;
@@ -261,11 +264,11 @@ TEST_F(Display, WhatChangesOnScreenIsSent) {
       }
       EXPECT_EQ(outside, 0) << screen.width() << " step " << step;
       if (step > 0 && changed > 0) {
-        // Hands, not whole dials: far less than the two squares.
+        // The rectangles around the hands that moved, not whole dials.
         const double dials = 2.0 * 145 * 145 * screen.width() * screen.width() / (800.0 * 800);
         int area = 0;
         for (const QRect& r : sent) area += r.width() * r.height();
-        EXPECT_LT(area, dials / 3) << screen.width() << " step " << step;
+        EXPECT_LT(area, dials * 2 / 3) << screen.width() << " step " << step;
       }
       before = after;
       ++step;
@@ -274,18 +277,17 @@ TEST_F(Display, WhatChangesOnScreenIsSent) {
 }
 
 TEST_F(Display, OnlyRealChangesReachTheScreen) {
+  // What is left to send after each refresh.
   form->FormResize();
   form->PaintBoxSekundePaint();
+  EXPECT_TRUE(window->pixels().HasChanged());
   window->FlushPicture();
-  const int afterFirst = window->repaintRequests();
-  EXPECT_EQ(afterFirst, 1);
+  EXPECT_FALSE(window->pixels().HasChanged());
   form->PaintBoxSekundePaint();  // same second: no pixel changes
-  window->FlushPicture();
-  EXPECT_EQ(window->repaintRequests(), afterFirst);
+  EXPECT_FALSE(window->pixels().HasChanged());
   SetTime(0, 0, 16);
   form->PaintBoxSekundePaint();
-  window->FlushPicture();
-  EXPECT_EQ(window->repaintRequests(), afterFirst + 1);
+  EXPECT_TRUE(window->pixels().HasChanged());
 }
 
 TEST_F(Display, TicksCountToFiveThenMouseMovementEnds) {
@@ -305,7 +307,7 @@ TEST_F(Display, TicksCountToFiveThenMouseMovementEnds) {
   EXPECT_TRUE(window->form().isVisible());
   QApplication::sendEvent(&window->bild(), &move);
   EXPECT_FALSE(window->form().isVisible());
-  EXPECT_FALSE(window->TimerEnabled());
+  EXPECT_FALSE(window->timerRunning());
 }
 
 TEST_F(Display, MouseMovementIsIgnoredWhileWarmingUp) {
@@ -330,7 +332,7 @@ TEST_F(Display, EveryKeyEndsAndLeavesTheTimerRunning) {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
     QApplication::sendEvent(&window->form(), &press);
     EXPECT_FALSE(window->form().isVisible()) << key;
-    EXPECT_TRUE(window->TimerEnabled()) << key;
+    EXPECT_TRUE(window->timerRunning()) << key;
   }
 }
 

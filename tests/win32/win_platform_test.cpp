@@ -24,7 +24,7 @@
 #include "win_dialog.h"
 #include "win_display.h"
 #include "win_platform.h"
-#include "win_screen.h"
+#include "screen_pixels.h"
 #include "win_text.h"
 
 namespace fs = std::filesystem;
@@ -395,10 +395,11 @@ TEST(Screen, AnyAreaAloneIsThatAreaOfTheWholeFrame) {
                                {640, 1000}}) {
     const int shown = (600 * width + 400) / 800;
     const plat::Rect bounds{0, (height - shown) / 2, width, (height - shown) / 2 + shown};
-    WinScreen screen;
-    screen.SetLayout(bounds, 800, 600);
+    ScreenPixels screen;
+    screen.SetPicture(picture.Row(0), picture.Stride(), 800, 600);
+    screen.SetLayout(width, height, bounds);
     std::vector<std::uint32_t> frame(static_cast<std::size_t>(width) * height, 0x12345678);
-    screen.Compute(picture, {0, 0, width, height}, frame.data(), width);
+    screen.Render({0, 0, width, height}, frame.data(), width);
     EXPECT_EQ(frame[0], bounds.top > 0 ? 0xFF000000u : frame[0]) << width;
     for (int i = 0; i < 40; ++i) {
       const int left = std::uniform_int_distribution(0, width - 1)(random);
@@ -406,7 +407,7 @@ TEST(Screen, AnyAreaAloneIsThatAreaOfTheWholeFrame) {
       const plat::Rect area{left, top, std::uniform_int_distribution(left + 1, width)(random),
                             std::uniform_int_distribution(top + 1, height)(random)};
       std::vector<std::uint32_t> part(static_cast<std::size_t>(area.Width()) * area.Height());
-      screen.Compute(picture, area, part.data(), area.Width());
+      screen.Render(area, part.data(), area.Width());
       for (int y = area.top; y < area.bottom; ++y) {
         ASSERT_TRUE(std::equal(part.begin() + (y - area.top) * area.Width(),
                                part.begin() + (y - area.top + 1) * area.Width(),
@@ -424,16 +425,17 @@ TEST(Screen, AChangeReachesNoScreenPixelOutsideItsFootprint) {
   ASSERT_TRUE(picture.LoadBmp(BuiltinPicture()));
   const int width = 1366, height = 768;
   const plat::Rect bounds{0, -128, 1366, 897};
-  WinScreen screen;
-  screen.SetLayout(bounds, 800, 600);
+  ScreenPixels screen;
+  screen.SetPicture(picture.Row(0), picture.Stride(), 800, 600);
+  screen.SetLayout(width, height, bounds);
   std::vector<std::uint32_t> before(static_cast<std::size_t>(width) * height);
-  screen.Compute(picture, {0, 0, width, height}, before.data(), width);
+  screen.Render({0, 0, width, height}, before.data(), width);
   const plat::Rect changed{39, 415, 184, 560};
   for (int y = changed.top; y < changed.bottom; ++y) {
     for (int x = changed.left; x < changed.right; ++x) picture.Row(y)[x] ^= 0x00FFFFFF;
   }
   std::vector<std::uint32_t> after(before.size());
-  screen.Compute(picture, {0, 0, width, height}, after.data(), width);
+  screen.Render({0, 0, width, height}, after.data(), width);
   const plat::Rect footprint = screen.Footprint(changed);
   EXPECT_FALSE(footprint.Empty());
   int inside = 0;
@@ -474,10 +476,12 @@ class DisplayTest : public ::testing::Test {
 
 TEST_F(DisplayTest, FillsThePrimaryScreenWithTheLayoutOfThePicture) {
   form_->FormResize();
-  const plat::Rect bounds = display_->ImageBounds();
+  const plat::Rect bounds = display_->pixels().Bounds();
   EXPECT_EQ(bounds.left, 0);
   EXPECT_EQ(bounds.Width(), GetSystemMetrics(SM_CXSCREEN));
-  EXPECT_EQ(display_->ClientWidth(), GetSystemMetrics(SM_CXSCREEN));
+  RECT client{};
+  GetClientRect(display_->hwnd(), &client);
+  EXPECT_EQ(client.right - client.left, GetSystemMetrics(SM_CXSCREEN));
   EXPECT_TRUE(form_->backgroundsSaved);
   EXPECT_EQ(form_->localBackground->Width(), 145);
 }
@@ -499,7 +503,7 @@ TEST_F(DisplayTest, CoversTheWholeScreenInRealPixels) {
   EXPECT_EQ(r.top, 0);
   EXPECT_EQ(r.right, static_cast<LONG>(mode.dmPelsWidth));
   EXPECT_EQ(r.bottom, static_cast<LONG>(mode.dmPelsHeight));
-  EXPECT_EQ(display_->ImageBounds().Width(), static_cast<int>(mode.dmPelsWidth));
+  EXPECT_EQ(display_->pixels().Bounds().Width(), static_cast<int>(mode.dmPelsWidth));
 }
 
 TEST_F(DisplayTest, ARefreshDrawsHandsOnBothDialsAndNothingElse) {
@@ -542,11 +546,11 @@ TEST_F(DisplayTest, ARefreshWithinTheSameSecondSendsNothingToTheScreen) {
   // falls within one second.
   for (int attempt = 0; attempt < 20; ++attempt) {
     const std::int32_t second = LocalDaySeconds();
-    const int updates = display_->screenUpdates();
     form_->TimerUhrTimer();
+    const bool toSend = display_->pixels().HasChanged();
     display_->FlushPicture();
-    if (LocalDaySeconds() == second && UtcDaySeconds() == UtcDaySeconds()) {
-      EXPECT_EQ(display_->screenUpdates(), updates);
+    if (LocalDaySeconds() == second) {
+      EXPECT_FALSE(toSend);
       return;
     }
   }
@@ -606,6 +610,8 @@ TEST(DisplayReports, EveryPixelARefreshChangesLiesInAnAreaItReports) {
       ApplySnapshotOptions(clock, {});
       GdiFlush();
       const std::vector<std::uint32_t> before(picture.Row(0), picture.Row(0) + 800 * 600);
+      const ScreenPixels& screen = platform.display->pixels();
+      const std::vector<std::uint32_t> screenBefore = screen.RenderFrame();
       platform.display->reported.clear();
       form.TimerUhrTimer();
       GdiFlush();
@@ -626,6 +632,20 @@ TEST(DisplayReports, EveryPixelARefreshChangesLiesInAnAreaItReports) {
       }
       EXPECT_GT(changed, 0) << h << ":" << m << ":" << sec;
       EXPECT_EQ(outside, 0) << h << ":" << m << ":" << sec;
+      // And every screen pixel that changed is among those to be sent.
+      const std::vector<std::uint32_t> screenAfter = screen.RenderFrame();
+      const int width = screen.ScreenWidth();
+      const auto& sent = screen.Changes();
+      int unsent = 0;
+      for (std::size_t i = 0; i < screenAfter.size(); ++i) {
+        if (screenAfter[i] == screenBefore[i]) continue;
+        const int x = static_cast<int>(i % width), y = static_cast<int>(i / width);
+        unsent += std::none_of(sent.begin(), sent.end(), [&](const plat::Rect& r) {
+          return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+        });
+      }
+      EXPECT_EQ(unsent, 0) << h << ":" << m << ":" << sec;
+      platform.display->FlushPicture();
     }
   }
   SetClockSource(nullptr);
@@ -641,10 +661,10 @@ TEST_F(DisplayTest, KeyAndMouseEndTheDisplayAsTheFormSays) {
   SendMessageW(display_->hwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(200, 300));
   form_->bildMouseMove(10, 10);
   EXPECT_NE(display_->hwnd(), nullptr);
-  EXPECT_TRUE(display_->TimerEnabled());
+  EXPECT_TRUE(display_->timerRunning());
   SendMessageW(display_->hwnd(), WM_KEYDOWN, VK_SHIFT, 0);
   EXPECT_EQ(display_->hwnd(), nullptr);  // closed
-  EXPECT_TRUE(display_->TimerEnabled());  // a key leaves the timer as it was
+  EXPECT_TRUE(display_->timerRunning());  // a key leaves the timer as it was
   EXPECT_EQ(display_->state(), plat::WindowState::Normal);
   MSG msg;
   EXPECT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
