@@ -145,7 +145,7 @@ if [ "${3:-}" = huge ]; then
     [ "$2" = /C ] && base=$base_c
     [ "$(wc -l <"$work/stderr")" -eq 1 ] && grep -q "^clocksaver: settings file $ini is larger than 1 MiB: not read" "$work/stderr" ||
       fail "$1: $2 did not say in one line that the file is not read: $(head -c 300 "$work/stderr")"
-    [ -n "$PEAK_KB" ] && [ "$PEAK_KB" -le $((base + 16384)) ] ||
+    [ -n "${CLOCKSAVER_SANITIZED:-}" ] || { [ -n "$PEAK_KB" ] && [ "$PEAK_KB" -le $((base + 16384)) ]; } ||
       fail "$1: $2 peak memory ${PEAK_KB:-?} kB, with no file ${base} kB"
     echo "$1: $2 peak memory ${PEAK_KB:-?} kB"
   }
