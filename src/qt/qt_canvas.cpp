@@ -102,7 +102,9 @@ void QtCanvas::Ellipse(int x1, int y1, int x2, int y2) {
     p.translate(-area.topLeft());
     UsePen(p);
     UseBrush(p);
-    p.drawEllipse(box);
+    // A drawn outline covers one pixel past its rectangle's right and
+    // bottom; the box's right and bottom are outside it.
+    p.drawEllipse(pen.style == plat::PenStyle::Solid ? box.adjusted(0, 0, -1, -1) : box);
     p.end();
     ellipses_.push_back(std::move(e));
     drawn = ellipses_.end() - 1;

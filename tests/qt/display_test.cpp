@@ -387,7 +387,9 @@ TEST(Canvas, ADotIsWhatThePainterDraws) {
     } else {
       painter.setBrush(Qt::NoBrush);
     }
-    painter.drawEllipse(c.box);
+    // An outline covers one pixel past its rectangle; the box's right and
+    // bottom are outside the dot.
+    painter.drawEllipse(c.box.adjusted(0, 0, -1, -1));
     painter.end();
     EXPECT_EQ(bitmap.image(), reference) << c.box.x() << "," << c.box.y() << " pen " << c.penWidth;
   }
