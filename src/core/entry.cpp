@@ -62,16 +62,12 @@ int RunProgram(plat::Platform& platform, const std::vector<std::string>& argumen
   switch (mode) {
     case RunMode::Config: {
       Tscreenconfig form(platform);
-      screenconfig = &form;
       platform.Run();
-      screenconfig = nullptr;
       break;
     }
     case RunMode::Display: {
       THauptwin form(platform);
-      Hauptwin = &form;
       platform.Run();
-      Hauptwin = nullptr;
       break;
     }
     case RunMode::None:

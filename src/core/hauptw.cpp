@@ -10,7 +10,6 @@
 #include "settings.h"
 
 std::string lockFileName;
-THauptwin* Hauptwin = nullptr;
 
 namespace {
 

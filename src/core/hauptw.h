@@ -77,5 +77,3 @@ class THauptwin : public plat::DisplayEvents {
   std::string caption_;
   int captionX_ = 0, captionY_ = 0;
 };
-
-extern THauptwin* Hauptwin;

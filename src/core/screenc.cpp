@@ -3,8 +3,6 @@
 #include "OpDate.h"
 #include "settings.h"
 
-Tscreenconfig* screenconfig = nullptr;
-
 namespace {
 
 using plat::ButtonRole;

@@ -28,5 +28,3 @@ class Tscreenconfig : public plat::DialogEvents {
   plat::Platform& platform_;
   std::unique_ptr<plat::Dialog> dialog_;
 };
-
-extern Tscreenconfig* screenconfig;
