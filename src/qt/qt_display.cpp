@@ -12,7 +12,6 @@
 #include <QScreen>
 #include <QWindow>
 #include <cstdlib>
-#include <cstring>
 #include <utility>
 
 #include <sys/mman.h>
@@ -285,7 +284,7 @@ void QtDisplayWindow::Present(QPainter& painter, const QRegion& region) {
   const QPoint origin = bild_->pos();
   ScreenPixels& screen = pixels();
   // Where the painter draws one to one into an image of 32-bit pixels (a
-  // window's backing store), the rows are copied in as they are: the
+  // window's backing store), the core computes the rows right there: the
   // painter's blending costs more than the rest of the paint.
   QPaintDevice* device = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
   QImage* image =
@@ -303,17 +302,15 @@ void QtDisplayWindow::Present(QPainter& painter, const QRegion& region) {
   const QPoint shift = QPoint(qRound(transform.dx()), qRound(transform.dy())) - origin;
   for (const QRect& area : region) {
     const QRect r = area.translated(origin);
+    const QRect target = r.translated(shift);
+    if (image && image->rect().contains(target)) {
+      screen.Render({r.left(), r.top(), r.right() + 1, r.bottom() + 1},
+                    reinterpret_cast<std::uint32_t*>(image->scanLine(target.top())) + target.left(),
+                    image->bytesPerLine() / 4);
+      continue;
+    }
     screen.Send({r.left(), r.top(), r.right() + 1, r.bottom() + 1},
                 [&](const plat::Rect& band, const std::uint32_t* rows) {
-                  const QRect target =
-                      QRect(band.left, band.top, band.Width(), band.Height()).translated(shift);
-                  if (image && image->rect().contains(target)) {
-                    for (int y = 0; y < target.height(); ++y) {
-                      std::memcpy(image->scanLine(target.top() + y) + target.left() * 4,
-                                  rows + y * band.Width(), static_cast<std::size_t>(band.Width()) * 4);
-                    }
-                    return;
-                  }
                   const QImage strip(reinterpret_cast<const uchar*>(rows), band.Width(),
                                      band.Height(), band.Width() * 4, QImage::Format_RGB32);
                   painter.drawImage(QPoint(band.left, band.top) - origin, strip);
