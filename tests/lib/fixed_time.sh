@@ -4,9 +4,13 @@
 # leaves timeouts alone (a speed of x0 would stretch poll and sleep too, and
 # the refresh timer would fire only when something else woke the loop). ASan
 # would refuse to start behind its preloaded library, so it is told not to
-# mind.
+# mind. The library is preloaded directly: the faketime wrapper makes a
+# semaphore named after its process id, which a wrapper killed earlier leaves
+# behind, and a later wrapper with that id then refuses to start.
 fixed_clock=00:00:15
+faketime_lib=$(dpkg -L libfaketime 2>/dev/null | grep -m1 '/libfaketime\.so\.1$')
 at_fixed_time() {
   ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" TZ=UTC \
-    FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f "2026-01-01 $fixed_clock" "$@"
+    LD_PRELOAD="$faketime_lib${LD_PRELOAD:+:$LD_PRELOAD}" FAKETIME="2026-01-01 $fixed_clock" \
+    FAKETIME_DONT_FAKE_MONOTONIC=1 "$@"
 }
