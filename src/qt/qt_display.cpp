@@ -1,6 +1,7 @@
 #include "qt_display.h"
 
 #include "host_window.h"
+#include "x11_present.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -53,11 +54,18 @@ PictureWidget::PictureWidget(QtDisplayWindow& owner, QWidget* parent)
 }
 
 void PictureWidget::paintEvent(QPaintEvent* event) {
-  // Exactly the pixels asked for, computed by the scaler and put on the
-  // surface one to one: any part of the picture drawn on its own equals the
-  // same part of the whole frame, so there are no seams.
+  if (owner_.PresentsDirectly()) {
+    owner_.PresentDirectly(event->region());
+    return;
+  }
   QPainter painter(this);
   owner_.Present(painter, event->region());
+}
+
+QPaintEngine* PictureWidget::paintEngine() const {
+  // None where the pixels go straight to the X server: the toolkit then
+  // keeps `bild` out of its own buffer and only asks for the paint.
+  return owner_.PresentsDirectly() ? nullptr : QWidget::paintEngine();
 }
 
 void PictureWidget::mouseMoveEvent(QMouseEvent* event) {
@@ -153,12 +161,19 @@ QtDisplayWindow::QtDisplayWindow(plat::DisplayEvents& events,
   bild_->setGeometry(0, 0, 800, 514);
   timer_.setInterval(timerIntervalMs);
   timer_.setTimerType(Qt::CoarseTimer);
-  QObject::connect(&timer_, &QTimer::timeout, [this] { events_.TimerUhrTimer(); });
+  QObject::connect(&timer_, &QTimer::timeout, [this] {
+    // What the refresh changed goes out as it returns, not one more turn of
+    // the event loop later.
+    flushPosted_ = true;
+    events_.TimerUhrTimer();
+    FlushPicture();
+  });
   timer_.start();
 }
 
 QtDisplayWindow::~QtDisplayWindow() {
   timer_.stop();
+  x11_.reset();
   // The form's native window is a child of the host's: it goes first, or
   // the host would take it along and leave the form a dangling window.
   covers_.clear();
@@ -222,6 +237,7 @@ void QtDisplayWindow::ShowFullScreen() {
       form_->winId();
       form_->windowHandle()->setParent(host_.get());
       form_->windowHandle()->installEventFilter(form_.get());
+      PresentDirectlyIfX11();
       form_->setGeometry(0, 0, size.width(), size.height());
       form_->show();
       bild_->NotePointer(QCursor::pos());
@@ -240,6 +256,7 @@ void QtDisplayWindow::ShowFullScreen() {
                    [this](const QRect& geometry) { form_->setGeometry(geometry); });
   form_->winId();  // creates the native window, so its exposures can be watched
   if (QWindow* window = form_->windowHandle()) window->installEventFilter(form_.get());
+  PresentDirectlyIfX11();
   for (QScreen* other : QGuiApplication::screens()) {
     if (other == screen) continue;
     covers_.push_back(std::make_unique<CoverWidget>(*this, other));
@@ -262,9 +279,37 @@ void QtDisplayWindow::FlushPicture() {
   flushPosted_ = false;
   if (!screen_.HasChanged()) return;
   const QPoint origin = bild_->pos();
+  if (x11_) {
+    ScreenPixels& screen = pixels();
+    for (const plat::Rect& r : screen_.TakeChanged()) x11_->Show(screen, r, origin.x(), origin.y());
+    x11_->Flush();
+    return;
+  }
   for (const plat::Rect& r : screen_.TakeChanged()) {
     bild_->update(QRect(r.left, r.top, r.Width(), r.Height()).translated(-origin));
   }
+}
+
+void QtDisplayWindow::PresentDirectlyIfX11() {
+  // Qt's buffer costs a round trip to the server before most paints, and
+  // the widget machinery around it more than the pixels themselves.
+  // Only where Qt's pixels are the server's.
+  if (QGuiApplication::platformName() != QLatin1String("xcb") || form_->devicePixelRatioF() != 1.0) {
+    return;
+  }
+  bild_->setAttribute(Qt::WA_NativeWindow);
+  x11_ = X11Present::For(bild_->winId());
+  bild_->setAttribute(Qt::WA_PaintOnScreen, x11_ != nullptr);
+}
+
+void QtDisplayWindow::PresentDirectly(const QRegion& region) {
+  const QPoint origin = bild_->pos();
+  ScreenPixels& screen = pixels();
+  for (const QRect& area : region) {
+    const QRect r = area.translated(origin);
+    x11_->Show(screen, {r.left(), r.top(), r.right() + 1, r.bottom() + 1}, origin.x(), origin.y());
+  }
+  x11_->Flush();
 }
 
 ScreenPixels& QtDisplayWindow::pixels() {

@@ -17,6 +17,7 @@
 
 class QtDisplayWindow;
 class HostWindowWatch;
+class X11Present;
 
 // `bild`: paints the picture scaled to its own size by the scaler.
 class PictureWidget : public QWidget {
@@ -29,6 +30,7 @@ class PictureWidget : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  QPaintEngine* paintEngine() const override;
   void mouseMoveEvent(QMouseEvent* event) override;
 
  private:
@@ -92,8 +94,12 @@ class QtDisplayWindow : public plat::DisplayWindow {
   void InvalidatePicture(const plat::Rect& area) override;
   // Asks `bild` to repaint what changed in the picture since the last call.
   void FlushPicture();
+  void PresentDirectlyIfX11();
   // Paints region (pixels of `bild`) with the finished screen pixels.
   void Present(QPainter& painter, const QRegion& region);
+  // On X11 the pixels go to `bild`'s window without the toolkit's buffer.
+  bool PresentsDirectly() const { return x11_ != nullptr; }
+  void PresentDirectly(const QRegion& region);
   // The way to the screen, reading the picture as it is now.
   ScreenPixels& pixels();
   // The whole screen as the display shows it.
@@ -116,6 +122,7 @@ class QtDisplayWindow : public plat::DisplayWindow {
   std::vector<std::unique_ptr<CoverWidget>> covers_;
   std::unique_ptr<QWindow> host_;  // the window XScreenSaver handed us
   std::unique_ptr<HostWindowWatch> hostWatch_;  // ends the program when it goes
+  std::unique_ptr<X11Present> x11_;
 };
 
 // The picture from the BMP bytes, as RGB32 so drawing it needs no conversion.

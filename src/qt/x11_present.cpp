@@ -1,0 +1,87 @@
+#include "x11_present.h"
+
+#include <QGuiApplication>
+#include <algorithm>
+#include <cstdlib>
+
+#include <xcb/xcb.h>
+
+#include "screen_pixels.h"
+
+namespace {
+
+// The window's depth and visual match what the core computes: 24 bits of
+// 0xRRGGBB in a 32-bit word, least significant byte first.
+bool TakesOurPixels(xcb_connection_t* connection, xcb_window_t window) {
+  const xcb_setup_t* setup = xcb_get_setup(connection);
+  if (setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST) return false;
+  xcb_get_geometry_reply_t* geometry =
+      xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+  xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+      connection, xcb_get_window_attributes(connection, window), nullptr);
+  bool depth = false, visual = false;
+  if (geometry && attributes && geometry->depth == 24) {
+    for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f)) {
+      if (f.data->depth == 24) depth = f.data->bits_per_pixel == 32;
+    }
+    for (auto s = xcb_setup_roots_iterator(setup); s.rem; xcb_screen_next(&s)) {
+      for (auto d = xcb_screen_allowed_depths_iterator(s.data); d.rem; xcb_depth_next(&d)) {
+        for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v)) {
+          if (v.data->visual_id != attributes->visual) continue;
+          visual = v.data->red_mask == 0xFF0000 && v.data->green_mask == 0xFF00 &&
+                   v.data->blue_mask == 0xFF;
+        }
+      }
+    }
+  }
+  std::free(geometry);
+  std::free(attributes);
+  return depth && visual;
+}
+
+}  // namespace
+
+std::unique_ptr<X11Present> X11Present::For(std::uintptr_t id) {
+  auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+  if (!connection || xcb_connection_has_error(connection)) return nullptr;
+  const auto window = static_cast<xcb_window_t>(id);
+  if (!TakesOurPixels(connection, window)) return nullptr;
+  const xcb_gcontext_t gc = xcb_generate_id(connection);
+  // No exposures of our own: the window's are Qt's to report.
+  const std::uint32_t noExposures = 0;
+  xcb_create_gc(connection, gc, window, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
+  return std::unique_ptr<X11Present>(new X11Present(connection, window, gc));
+}
+
+X11Present::X11Present(xcb_connection_t* connection, std::uint32_t window, std::uint32_t gc)
+    : connection_(connection),
+      window_(window),
+      gc_(gc),
+      maxRequestBytes_(xcb_get_maximum_request_length(connection) * 4) {}
+
+X11Present::~X11Present() {
+  if (xcb_connection_has_error(connection_)) return;
+  xcb_free_gc(connection_, gc_);
+  xcb_flush(connection_);
+}
+
+void X11Present::Show(ScreenPixels& screen, const plat::Rect& area, int originX, int originY) {
+  // A request has a header of 24 bytes and a limit the server sets.
+  screen.Send(area, [&](const plat::Rect& band, const std::uint32_t* rows) {
+    const int width = band.Width();
+    const auto rowBytes = static_cast<std::uint32_t>(width) * 4;
+    const int perRequest = std::max<int>(1, static_cast<int>((maxRequestBytes_ - 24) / rowBytes));
+    for (int top = 0; top < band.Height(); top += perRequest) {
+      const int height = std::min(perRequest, band.Height() - top);
+      xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window_, gc_,
+                    static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height),
+                    static_cast<std::int16_t>(band.left - originX),
+                    static_cast<std::int16_t>(band.top + top - originY), 0, 24,
+                    rowBytes * static_cast<std::uint32_t>(height),
+                    reinterpret_cast<const std::uint8_t*>(rows + static_cast<std::size_t>(top) * width));
+    }
+  });
+}
+
+void X11Present::Flush() { xcb_flush(connection_); }
