@@ -5,9 +5,10 @@
 namespace {
 
 constexpr std::uint32_t kBlack = 0xFF000000;  // as the scaler writes pixels
-// Pixels computed before a band is sent: one dial on a large screen in one
-// piece, a whole screen in a few.
-constexpr std::size_t kBandPixels = 256 * 1024;
+// Pixels computed before a band is sent: what a second changes on a large
+// screen in one piece, a whole screen in a few dozen. Larger costs memory
+// for nothing.
+constexpr std::size_t kBandPixels = 128 * 1024;
 
 plat::Rect Intersect(const plat::Rect& a, const plat::Rect& b) {
   return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
