@@ -3,7 +3,11 @@
 #include <QGuiApplication>
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <xcb/shm.h>
 #include <xcb/xcb.h>
 
 #include "screen_pixels.h"
@@ -39,6 +43,10 @@ bool TakesOurPixels(xcb_connection_t* connection, xcb_window_t window) {
   return depth && visual;
 }
 
+// Half the ring: many seconds of changes at any screen size; a whole
+// screen goes through it in pieces.
+constexpr std::size_t kHalfPixels = 256 * 1024;
+
 }  // namespace
 
 std::unique_ptr<X11Present> X11Present::For(std::uintptr_t id) {
@@ -51,7 +59,9 @@ std::unique_ptr<X11Present> X11Present::For(std::uintptr_t id) {
   // No exposures of our own: the window's are Qt's to report.
   const std::uint32_t noExposures = 0;
   xcb_create_gc(connection, gc, window, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
-  return std::unique_ptr<X11Present>(new X11Present(connection, window, gc));
+  std::unique_ptr<X11Present> present(new X11Present(connection, window, gc));
+  present->AttachShared();
+  return present;
 }
 
 X11Present::X11Present(xcb_connection_t* connection, std::uint32_t window, std::uint32_t gc)
@@ -60,28 +70,95 @@ X11Present::X11Present(xcb_connection_t* connection, std::uint32_t window, std::
       gc_(gc),
       maxRequestBytes_(xcb_get_maximum_request_length(connection) * 4) {}
 
+void X11Present::AttachShared() {
+  const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection_, &xcb_shm_id);
+  if (!extension || !extension->present) return;
+  const int id = shmget(IPC_PRIVATE, 2 * kHalfPixels * 4, IPC_CREAT | 0600);
+  if (id < 0) return;
+  void* memory = shmat(id, nullptr, 0);
+  const xcb_shm_seg_t segment = xcb_generate_id(connection_);
+  xcb_generic_error_t* error =
+      memory == reinterpret_cast<void*>(-1)
+          ? nullptr
+          : xcb_request_check(connection_, xcb_shm_attach_checked(connection_, segment,
+                                                                   static_cast<std::uint32_t>(id), 0));
+  // Gone once both sides let go, however the program ends.
+  shmctl(id, IPC_RMID, nullptr);
+  if (memory == reinterpret_cast<void*>(-1)) return;
+  if (error) {
+    std::free(error);
+    shmdt(memory);
+    return;
+  }
+  segment_ = segment;
+  shared_ = static_cast<std::uint32_t*>(memory);
+}
+
 X11Present::~X11Present() {
-  if (xcb_connection_has_error(connection_)) return;
-  xcb_free_gc(connection_, gc_);
-  xcb_flush(connection_);
+  if (!xcb_connection_has_error(connection_)) {
+    for (const auto& question : readBy_) {
+      if (question) xcb_discard_reply(connection_, *question);
+    }
+    if (shared_) xcb_shm_detach(connection_, segment_);
+    xcb_free_gc(connection_, gc_);
+    xcb_flush(connection_);
+  }
+  if (shared_) shmdt(shared_);
+}
+
+std::size_t X11Present::Take(std::size_t count) {
+  std::size_t start = head_;
+  if (start % kHalfPixels + count > kHalfPixels) start = (start / kHalfPixels + 1) * kHalfPixels;
+  start %= 2 * kHalfPixels;
+  const int half = static_cast<int>(start / kHalfPixels);
+  if (half != half_) {
+    readBy_[half_] = xcb_get_input_focus(connection_).sequence;
+    half_ = half;
+    if (const auto question = std::exchange(readBy_[half], std::nullopt)) {
+      std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus_cookie_t{*question}, nullptr));
+    }
+  }
+  head_ = start + count;
+  return start;
 }
 
 void X11Present::Show(ScreenPixels& screen, const plat::Rect& area, int originX, int originY) {
+  if (!shared_) {
+    screen.Send(area, [&](const plat::Rect& band, const std::uint32_t* rows) {
+      Put(band, rows, band.left - originX, band.top - originY);
+    });
+    return;
+  }
+  const int width = area.Width();
+  if (width <= 0 || area.Height() <= 0) return;
+  const int rows = static_cast<int>(std::clamp<std::size_t>(
+      kHalfPixels / static_cast<std::size_t>(width), 1, static_cast<std::size_t>(area.Height())));
+  for (int top = area.top; top < area.bottom; top += rows) {
+    const plat::Rect band{area.left, top, area.right, std::min(area.bottom, top + rows)};
+    const std::size_t at = Take(static_cast<std::size_t>(width) * band.Height());
+    screen.Render(band, shared_ + at, width);
+    xcb_shm_put_image(connection_, window_, gc_, static_cast<std::uint16_t>(width),
+                      static_cast<std::uint16_t>(band.Height()), 0, 0,
+                      static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(band.Height()),
+                      static_cast<std::int16_t>(band.left - originX),
+                      static_cast<std::int16_t>(band.top - originY), 24, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                      0, segment_, static_cast<std::uint32_t>(at * 4));
+  }
+}
+
+void X11Present::Put(const plat::Rect& band, const std::uint32_t* rows, int x, int y) {
   // A request has a header of 24 bytes and a limit the server sets.
-  screen.Send(area, [&](const plat::Rect& band, const std::uint32_t* rows) {
-    const int width = band.Width();
-    const auto rowBytes = static_cast<std::uint32_t>(width) * 4;
-    const int perRequest = std::max<int>(1, static_cast<int>((maxRequestBytes_ - 24) / rowBytes));
-    for (int top = 0; top < band.Height(); top += perRequest) {
-      const int height = std::min(perRequest, band.Height() - top);
-      xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window_, gc_,
-                    static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height),
-                    static_cast<std::int16_t>(band.left - originX),
-                    static_cast<std::int16_t>(band.top + top - originY), 0, 24,
-                    rowBytes * static_cast<std::uint32_t>(height),
-                    reinterpret_cast<const std::uint8_t*>(rows + static_cast<std::size_t>(top) * width));
-    }
-  });
+  const int width = band.Width();
+  const auto rowBytes = static_cast<std::uint32_t>(width) * 4;
+  const int perRequest = std::max<int>(1, static_cast<int>((maxRequestBytes_ - 24) / rowBytes));
+  for (int top = 0; top < band.Height(); top += perRequest) {
+    const int height = std::min(perRequest, band.Height() - top);
+    xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window_, gc_,
+                  static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height),
+                  static_cast<std::int16_t>(x), static_cast<std::int16_t>(y + top), 0, 24,
+                  rowBytes * static_cast<std::uint32_t>(height),
+                  reinterpret_cast<const std::uint8_t*>(rows + static_cast<std::size_t>(top) * width));
+  }
 }
 
 void X11Present::Flush() { xcb_flush(connection_); }

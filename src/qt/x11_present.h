@@ -1,12 +1,13 @@
-// Finished screen pixels straight into an X window on Qt's own connection:
-// no toolkit buffer between, and nothing waits for the server. The pixels
-// travel in the requests; the few that change in a second cost the server
-// less that way than through shared memory, which needs a round trip
-// before each reuse.
+// Finished screen pixels straight into an X window on Qt's own connection,
+// no toolkit buffer between, and no wait for the server while the display
+// runs.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "platform.h"
 
@@ -30,9 +31,24 @@ class X11Present {
 
  private:
   X11Present(xcb_connection_t* connection, std::uint32_t window, std::uint32_t gc);
+  void AttachShared();
+  // Where in the shared memory count pixels may be written now.
+  std::size_t Take(std::size_t count);
+  void Put(const plat::Rect& band, const std::uint32_t* rows, int x, int y);
 
   xcb_connection_t* connection_;
   std::uint32_t window_;
   std::uint32_t gc_;
   std::uint32_t maxRequestBytes_;
+
+  // Memory shared with the server, used as a ring of two halves. Before a
+  // half is written again, the answer to a question asked when the ring
+  // left it says the server has read it: asked one half of the ring ago,
+  // seconds, it has long arrived and nothing waits. Without it (a server
+  // on another machine), the pixels travel in the requests.
+  std::uint32_t segment_ = 0;
+  std::uint32_t* shared_ = nullptr;
+  std::size_t head_ = 0;  // pixels
+  int half_ = 0;          // the half being written
+  std::array<std::optional<unsigned>, 2> readBy_;  // the question asked on leaving each half
 };

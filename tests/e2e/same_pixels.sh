@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The screen equals the snapshot tool's whole frame, pixel for pixel, right
 # after start and again after a run of minutes, on the real clock.
-#   same_pixels.sh path/to/clocksaver WxH [SECONDS]
+#   same_pixels.sh path/to/clocksaver WxH[-noshm] [SECONDS]
 # The snapshot tool is taken from beside the saver. So that runs of minutes
 # at several sizes go on side by side whatever ctest's -j:
 #   same_pixels.sh --start DIR SECONDS path/to/clocksaver WxH...
@@ -28,6 +28,10 @@ case ${1:-} in
 esac
 binary=$(realpath "$1")
 size=$2
+name=$size
+# A size ending in -noshm: a server without shared memory, as one on
+# another machine is to us.
+case $size in *-noshm) XVFB_ARGS="-extension MIT-SHM"; size=${size%-noshm} ;; esac
 seconds=${3:-180}
 snapshot=$(dirname "$binary")/clocksaver-snapshot
 here=$(dirname "$0")
@@ -88,4 +92,4 @@ kill -TERM "$pid"
 ends_with "$pid" 0 "$size: ends with 0 on SIGTERM" 10
 pid=
 
-finish "same pixels $size"
+finish "same pixels $name"

@@ -23,7 +23,9 @@ fi
 start_xvfb() {
   local size=${1:-1024x768} out
   out=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$out" 2>/dev/null &
+  # XVFB_ARGS: more options, such as -extension NAME to leave one out.
+  # shellcheck disable=SC2086
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset ${XVFB_ARGS:-} 3>"$out" 2>/dev/null &
   XVFB_PID=$!
   for _ in $(seq 100); do
     [ -s "$out" ] && break
