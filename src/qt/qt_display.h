@@ -111,6 +111,10 @@ class QtDisplayWindow : public plat::DisplayWindow {
   QImage& pictureImage() { return picture_.image(); }
 
  private:
+  QSize DeviceScreenSize() const;
+  qreal Ratio() const;  // device pixels per logical pixel
+  void Locate();
+
   plat::DisplayEvents& events_;
   QtBitmap picture_;
   ScreenPixels screen_;
@@ -123,6 +127,7 @@ class QtDisplayWindow : public plat::DisplayWindow {
   std::unique_ptr<QWindow> host_;  // the window XScreenSaver handed us
   std::unique_ptr<HostWindowWatch> hostWatch_;  // ends the program when it goes
   std::unique_ptr<X11Present> x11_;
+  QPoint bildOrigin_;  // `bild`'s top left on the screen, device pixels
 };
 
 // The picture from the BMP bytes, as RGB32 so drawing it needs no conversion.
