@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
@@ -88,8 +89,8 @@ QPaintEngine* PictureWidget::paintEngine() const {
 
 void PictureWidget::mouseMoveEvent(QMouseEvent* event) {
   const QPointF global = event->globalPosition();
-  if (lastPointer_ && *lastPointer_ == global) return;  // no real movement
-  lastPointer_ = global;
+  const std::optional<QPointF> last = std::exchange(lastPointer_, global);
+  if (last && (*last == global || owner_.PushedByScreen(*last, global))) return;  // no real movement
   const QPointF local = event->position();
   owner_.events().bildMouseMove(static_cast<int>(local.x()), static_cast<int>(local.y()));
 }
@@ -296,6 +297,18 @@ void QtDisplayWindow::ShowFullScreen() {
   form_->raise();
   form_->activateWindow();
   bild_->NotePointer(QCursor::pos());
+}
+
+bool QtDisplayWindow::PushedByScreen(QPointF from, QPointF to) const {
+  // An X server whose screen shrinks puts the pointer back onto it, at the
+  // nearest place; its motion is no one's movement.
+  const auto size = X11ScreenSize();
+  if (!size) return false;
+  const qreal ratio = Ratio();
+  const QPoint was = (from * ratio).toPoint();
+  const QPoint put(std::clamp(was.x(), 0, size->first - 1), std::clamp(was.y(), 0, size->second - 1));
+  // A pixel of leeway for the toolkit's rounding at a fractional ratio.
+  return put != was && ((to * ratio).toPoint() - put).manhattanLength() <= 1;
 }
 
 void QtDisplayWindow::InvalidatePicture(const plat::Rect& area) {

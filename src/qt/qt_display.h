@@ -91,6 +91,10 @@ class QtDisplayWindow : public plat::DisplayWindow {
   // Pretends the screen has this size (the snapshot tool, tests).
   void SetScreenSize(QSize size) { screenSize_ = size; }
 
+  // Whether the pointer went from one place to the other (logical, global)
+  // only because the screen shrank under it.
+  bool PushedByScreen(QPointF from, QPointF to) const;
+
   void InvalidatePicture(const plat::Rect& area) override;
   // Asks `bild` to repaint what changed in the picture since the last call.
   void FlushPicture();

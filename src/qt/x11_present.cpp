@@ -47,12 +47,30 @@ bool TakesOurPixels(xcb_connection_t* connection, xcb_window_t window) {
 // screen goes through it in pieces.
 constexpr std::size_t kHalfPixels = 256 * 1024;
 
-}  // namespace
 
-std::unique_ptr<X11Present> X11Present::For(std::uintptr_t id) {
+xcb_connection_t* QtConnection() {
   auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
   xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
-  if (!connection || xcb_connection_has_error(connection)) return nullptr;
+  return connection && !xcb_connection_has_error(connection) ? connection : nullptr;
+}
+
+}  // namespace
+
+std::optional<std::pair<int, int>> X11ScreenSize() {
+  xcb_connection_t* connection = QtConnection();
+  if (!connection) return std::nullopt;
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+  xcb_get_geometry_reply_t* geometry =
+      xcb_get_geometry_reply(connection, xcb_get_geometry(connection, root), nullptr);
+  if (!geometry) return std::nullopt;
+  const std::pair<int, int> size{geometry->width, geometry->height};
+  std::free(geometry);
+  return size;
+}
+
+std::unique_ptr<X11Present> X11Present::For(std::uintptr_t id) {
+  xcb_connection_t* connection = QtConnection();
+  if (!connection) return nullptr;
   const auto window = static_cast<xcb_window_t>(id);
   if (!TakesOurPixels(connection, window)) return nullptr;
   const xcb_gcontext_t gc = xcb_generate_id(connection);

@@ -8,11 +8,15 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "platform.h"
 
 struct xcb_connection_t;
 class ScreenPixels;
+
+// The X server's screen size now (none off X11), asked with a round trip.
+std::optional<std::pair<int, int>> X11ScreenSize();
 
 class X11Present {
  public:

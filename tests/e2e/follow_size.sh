@@ -69,24 +69,33 @@ set_mode() {  # set_mode WxH
   xrandr --output "$output" --mode "$1"
 }
 
+# The pointer rests where the smaller mode has no room: the server moves
+# it, and that is no one's movement; a real one afterwards ends the display.
 for setting in bare openbox; do
-  start_xvfb 1024x768
-  if [ "$setting" = openbox ]; then
-    openbox >/dev/null 2>&1 & wm=$!
-    for _ in $(seq 50); do xdotool search --class openbox >/dev/null 2>&1 && break; sleep 0.1; done
-  fi
-  at_fixed_time "$saver" /S & pid=$!
-  wait_for_window '^Hauptwin$' >/dev/null
-  check "$setting: 1024x768 at the start" same_as_snapshot root 1024x768 "$setting-start"
-  for size in 800x600 1024x768; do
-    set_mode "$size"
-    check "$setting: follows the screen to $size" same_as_snapshot root "$size" "$setting-$size"
+  for ending in key mouse; do
+    start_xvfb 1024x768
+    if [ "$setting" = openbox ]; then
+      openbox >/dev/null 2>&1 & wm=$!
+      for _ in $(seq 50); do xdotool search --class openbox >/dev/null 2>&1 && break; sleep 0.1; done
+    fi
+    xdotool mousemove 900 700
+    at_fixed_time "$saver" /S & pid=$!
+    wait_for_window '^Hauptwin$' >/dev/null
+    check "$setting: 1024x768 at the start" same_as_snapshot root 1024x768 "$setting-start"
+    for size in 800x600 1024x768; do
+      set_mode "$size"
+      check "$setting: follows the screen to $size" same_as_snapshot root "$size" "$setting-$size"
+    done
+    check "$setting: still running" running "$pid"
+    if [ "$ending" = key ]; then
+      stop_saver "$setting: a key ends it with 0"
+    else
+      stop_saver "$setting: a movement after the changes ends it with 0" xdotool mousemove 300 300
+    fi
+    stop "$wm"
+    wm=
+    stop_xvfb
   done
-  check "$setting: still running" running "$pid"
-  stop_saver "$setting: a key ends it with 0"
-  stop "$wm"
-  wm=
-  stop_xvfb
 done
 
 # A host window, resized and resized back.
