@@ -68,6 +68,20 @@ std::optional<std::pair<int, int>> X11ScreenSize() {
   return size;
 }
 
+bool X11ScreenHasColours() {
+  xcb_connection_t* connection = QtConnection();
+  if (!connection) return true;
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+  for (auto d = xcb_screen_allowed_depths_iterator(screen); d.rem; xcb_depth_next(&d)) {
+    for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v)) {
+      if (v.data->visual_id != screen->root_visual) continue;
+      return v.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR ||
+             v.data->_class == XCB_VISUAL_CLASS_DIRECT_COLOR;
+    }
+  }
+  return true;
+}
+
 std::unique_ptr<X11Present> X11Present::For(std::uintptr_t id) {
   xcb_connection_t* connection = QtConnection();
   if (!connection) return nullptr;

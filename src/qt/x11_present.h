@@ -18,6 +18,10 @@ class ScreenPixels;
 // The X server's screen size now (none off X11), asked with a round trip.
 std::optional<std::pair<int, int>> X11ScreenSize();
 
+// Whether the X server's screen shows pixels of red, green and blue (true
+// or direct colour); true off X11.
+bool X11ScreenHasColours();
+
 class X11Present {
  public:
   // Null where the window's pixels are not 32-bit words of 0x00RRGGBB (or
