@@ -87,7 +87,6 @@ class QtDisplayWindow : public plat::DisplayWindow {
   // Covers the screen and takes the keyboard; inside the window that
   // XSCREENSAVER_WINDOW names, where that is set, covering it instead.
   void ShowFullScreen();
-  int covers() const { return static_cast<int>(covers_.size()); }
   // Pretends the screen has this size (the snapshot tool, tests).
   void SetScreenSize(QSize size) { screenSize_ = size; }
 
