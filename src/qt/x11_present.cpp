@@ -162,11 +162,7 @@ void X11Present::Show(ScreenPixels& screen, const plat::Rect& area, int originX,
     return;
   }
   const int width = area.Width();
-  if (width <= 0 || area.Height() <= 0) return;
-  const int rows = static_cast<int>(std::clamp<std::size_t>(
-      kHalfPixels / static_cast<std::size_t>(width), 1, static_cast<std::size_t>(area.Height())));
-  for (int top = area.top; top < area.bottom; top += rows) {
-    const plat::Rect band{area.left, top, area.right, std::min(area.bottom, top + rows)};
+  ScreenPixels::Bands(area, kHalfPixels, [&](const plat::Rect& band) {
     const std::size_t at = Take(static_cast<std::size_t>(width) * band.Height());
     screen.Render(band, shared_ + at, width);
     xcb_shm_put_image(connection_, window_, gc_, static_cast<std::uint16_t>(width),
@@ -175,22 +171,21 @@ void X11Present::Show(ScreenPixels& screen, const plat::Rect& area, int originX,
                       static_cast<std::int16_t>(band.left - originX),
                       static_cast<std::int16_t>(band.top - originY), 24, XCB_IMAGE_FORMAT_Z_PIXMAP,
                       0, segment_, static_cast<std::uint32_t>(at * 4));
-  }
+  });
 }
 
 void X11Present::Put(const plat::Rect& band, const std::uint32_t* rows, int x, int y) {
   // A request has a header of 24 bytes and a limit the server sets.
   const int width = band.Width();
   const auto rowBytes = static_cast<std::uint32_t>(width) * 4;
-  const int perRequest = std::max<int>(1, static_cast<int>((maxRequestBytes_ - 24) / rowBytes));
-  for (int top = 0; top < band.Height(); top += perRequest) {
-    const int height = std::min(perRequest, band.Height() - top);
+  ScreenPixels::Bands(band, (maxRequestBytes_ - 24) / 4, [&](const plat::Rect& piece) {
+    const int top = piece.top - band.top;
     xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window_, gc_,
-                  static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height),
+                  static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(piece.Height()),
                   static_cast<std::int16_t>(x), static_cast<std::int16_t>(y + top), 0, 24,
-                  rowBytes * static_cast<std::uint32_t>(height),
+                  rowBytes * static_cast<std::uint32_t>(piece.Height()),
                   reinterpret_cast<const std::uint8_t*>(rows + static_cast<std::size_t>(top) * width));
-  }
+  });
 }
 
 void X11Present::Flush() { xcb_flush(connection_); }
