@@ -100,7 +100,8 @@ X11Present::X11Present(xcb_connection_t* connection, std::uint32_t window, std::
     : connection_(connection),
       window_(window),
       gc_(gc),
-      maxRequestBytes_(xcb_get_maximum_request_length(connection) * 4) {}
+      maxRequestBytes_(xcb_get_maximum_request_length(connection) * 4),
+      ring_(kHalfPixels) {}
 
 void X11Present::AttachShared() {
   const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection_, &xcb_shm_id);
@@ -138,20 +139,32 @@ X11Present::~X11Present() {
   if (shared_) shmdt(shared_);
 }
 
-std::size_t X11Present::Take(std::size_t count) {
+PresentRing::Step PresentRing::Take(std::size_t count) {
+  Step step;
   std::size_t start = head_;
-  if (start % kHalfPixels + count > kHalfPixels) start = (start / kHalfPixels + 1) * kHalfPixels;
-  start %= 2 * kHalfPixels;
-  const int half = static_cast<int>(start / kHalfPixels);
+  if (start % halfPixels_ + count > halfPixels_) start = (start / halfPixels_ + 1) * halfPixels_;
+  start %= 2 * halfPixels_;
+  const int half = static_cast<int>(start / halfPixels_);
   if (half != half_) {
-    readBy_[half_] = xcb_get_input_focus(connection_).sequence;
+    step.ask = half_;
+    asked_[half_] = true;
     half_ = half;
-    if (const auto question = std::exchange(readBy_[half], std::nullopt)) {
+    if (std::exchange(asked_[half], false)) step.wait = half;
+  }
+  head_ = start + count;
+  step.start = start;
+  return step;
+}
+
+std::size_t X11Present::Take(std::size_t count) {
+  const PresentRing::Step step = ring_.Take(count);
+  if (step.ask) readBy_[*step.ask] = xcb_get_input_focus(connection_).sequence;
+  if (step.wait) {
+    if (const auto question = std::exchange(readBy_[*step.wait], std::nullopt)) {
       std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus_cookie_t{*question}, nullptr));
     }
   }
-  head_ = start + count;
-  return start;
+  return step.start;
 }
 
 void X11Present::Show(ScreenPixels& screen, const plat::Rect& area, int originX, int originY) {

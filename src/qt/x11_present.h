@@ -22,6 +22,27 @@ std::optional<std::pair<int, int>> X11ScreenSize();
 // or direct colour); true off X11.
 bool X11ScreenHasColours();
 
+// The shared ring's bookkeeping, apart from the server: where the next
+// piece goes, and when the server is to be asked whether it has read a half
+// and when its answer is to be waited for.
+class PresentRing {
+ public:
+  struct Step {
+    std::size_t start = 0;    // pixels into the ring
+    std::optional<int> ask;   // the half just left: ask now
+    std::optional<int> wait;  // the half entered, asked about on leaving it: wait for the answer
+  };
+  explicit PresentRing(std::size_t halfPixels) : halfPixels_(halfPixels) {}
+  // A piece of count pixels, at most half the ring, in one half.
+  Step Take(std::size_t count);
+
+ private:
+  std::size_t halfPixels_;
+  std::size_t head_ = 0;  // pixels
+  int half_ = 0;          // the half being written
+  std::array<bool, 2> asked_{};
+};
+
 class X11Present {
  public:
   // Null where the window's pixels are not 32-bit words of 0x00RRGGBB (or
@@ -56,7 +77,6 @@ class X11Present {
   // on another machine), the pixels travel in the requests.
   std::uint32_t segment_ = 0;
   std::uint32_t* shared_ = nullptr;
-  std::size_t head_ = 0;  // pixels
-  int half_ = 0;          // the half being written
+  PresentRing ring_;
   std::array<std::optional<unsigned>, 2> readBy_;  // the question asked on leaving each half
 };

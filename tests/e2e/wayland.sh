@@ -3,8 +3,8 @@
 # weston of our own, nested in an Xvfb of our own, so that keys and the
 # mouse can be sent to it (weston's headless backend has no input). The
 # clocks must cover weston's panel and end on a key and on mouse movement.
-# With a SCALE, weston's output has that scale and the screen must equal
-# the snapshot tool's whole frame at the output's own pixels, at a fixed time.
+# The screen must equal the snapshot tool's whole frame at the output's own
+# pixels, at a fixed time; with a SCALE, weston's output has that scale.
 #   wayland.sh path/to/clocksaver path/to/picture.bmp [SCALE]   (77: skipped)
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -15,7 +15,7 @@ exe=$(realpath "$1")
 picture=$(realpath "$2")
 scale=${3:-1}
 needs weston Xvfb xdotool xwininfo import
-[ "$scale" = 1 ] || . "$here/../lib/fixed_time.sh"
+. "$here/../lib/fixed_time.sh"
 
 work=$(mktemp -d)
 wpid= pid=
@@ -71,13 +71,10 @@ covers_panel() {
 # Waits until weston's window equals the snapshot's whole frame at the
 # output's pixels.
 # The saver's copy reads the settings beside it, as the snapshot tool does.
-saver=$exe
-if [ "$scale" != 1 ]; then
-  mkdir -p "$work/saver"
-  saver=$work/saver/clocksaver
-  cp "$exe" "$saver"
-  printf 'QZ0TRX  73 de Hans Berlin\r\n2\r\n-3\r\n' >"$saver.in1.ini"
-fi
+mkdir -p "$work/saver"
+saver=$work/saver/clocksaver
+cp "$exe" "$saver"
+printf 'QZ0TRX  73 de Hans Berlin\r\n2\r\n-3\r\n' >"$saver.in1.ini"
 same_as_snapshot() {
   "$(dirname "$exe")/clocksaver-snapshot" --time "$fixed_clock" --screen "$size" \
     --settings "$saver.in1.ini" "$work/expected.png" || return 1
@@ -92,10 +89,7 @@ same_as_snapshot() {
   return 1
 }
 shows_display() {
-  if [ "$scale" = 1 ]; then covers_panel; else same_as_snapshot; fi
-}
-run_saver() {
-  if [ "$scale" = 1 ]; then "$@"; else at_fixed_time "$@"; fi
+  if [ "$scale" = 1 ]; then covers_panel && same_as_snapshot; else same_as_snapshot; fi
 }
 
 # The pointer rests in weston's window, and the window has the X focus, as
@@ -106,14 +100,11 @@ xdotool mousemove --window "$weston_win" 700 500 windowfocus --sync "$weston_win
 # can no longer name once the plugin is unloaded.
 export QT_WAYLAND_DISABLE_WINDOWDECORATION=1
 for how in key mouse; do
-  QT_QPA_PLATFORM=wayland run_saver "$saver" /S 2>"$work/err" &
+  QT_QPA_PLATFORM=wayland at_fixed_time "$saver" /S 2>"$work/err" &
   pid=$!
   if shows_display; then
-    if [ "$scale" = 1 ]; then
-      echo "$how: the clocks cover weston's panel"
-    else
-      echo "$how: at scale $scale the screen equals the snapshot at $size"
-    fi
+    [ "$scale" = 1 ] && echo "$how: the clocks cover weston's panel"
+    echo "$how: at scale $scale the screen equals the snapshot at $size"
     sleep 2   # past the first refreshes, so that the mouse would count too
     running "$pid" || fail "$how: the display ended by itself"
     # On a loaded machine weston may hand the surface its keyboard focus
