@@ -72,19 +72,12 @@ PictureWidget::PictureWidget(QtDisplayWindow& owner, QWidget* parent)
   setMouseTracking(true);
 }
 
-void PictureWidget::paintEvent(QPaintEvent* event) {
-  if (owner_.PresentsDirectly()) {
-    owner_.PresentDirectly(event->region());
-    return;
-  }
-  QPainter painter(this);
-  owner_.Present(painter, event->region());
-}
+void PictureWidget::paintEvent(QPaintEvent* event) { owner_.presenter().Paint(event->region()); }
 
 QPaintEngine* PictureWidget::paintEngine() const {
   // None where the pixels go straight to the X server: the toolkit then
   // keeps `bild` out of its own buffer and only asks for the paint.
-  return owner_.PresentsDirectly() ? nullptr : QWidget::paintEngine();
+  return owner_.presenter().OnScreen() ? nullptr : QWidget::paintEngine();
 }
 
 void PictureWidget::mouseMoveEvent(QMouseEvent* event) {
@@ -170,11 +163,59 @@ CoverWidget::CoverWidget(QtDisplayWindow& owner, QScreen* screen) : owner_(owner
 
 void CoverWidget::keyPressEvent(QKeyEvent* event) { owner_.events().FormKeyDown(event->key()); }
 
+// Through the toolkit's buffer (its backing store), at any device pixel
+// ratio: a change asks `bild` to repaint, and the paint computes the rows.
+class QtDisplayWindow::StorePresenter : public Presenter {
+ public:
+  explicit StorePresenter(QtDisplayWindow& display) : display_(display) {}
+  void Show(const plat::Rect& area) override {
+    PictureWidget& bild = *display_.bild_;
+    bild.update(LogicalCover(area, display_.Ratio()).translated(-bild.pos()));
+  }
+  void Flush() override {}
+  void Paint(const QRegion& region) override {
+    QPainter painter(display_.bild_);
+    display_.Present(painter, region);
+  }
+  bool OnScreen() const override { return false; }
+
+ private:
+  QtDisplayWindow& display_;
+};
+
+// Straight into `bild`'s X window as the refresh returns: the toolkit's
+// buffer costs a round trip to the server before most paints, and the
+// widget machinery around it more than the pixels themselves.
+class QtDisplayWindow::X11Presenter : public Presenter {
+ public:
+  X11Presenter(QtDisplayWindow& display, std::unique_ptr<X11Present> x11)
+      : display_(display), x11_(std::move(x11)) {}
+  void Show(const plat::Rect& area) override {
+    x11_->Show(display_.screen_, area, display_.bildOrigin_.x(), display_.bildOrigin_.y());
+  }
+  void Flush() override { x11_->Flush(); }
+  void Paint(const QRegion& region) override {
+    display_.pixels();
+    const qreal ratio = display_.Ratio();
+    const QPoint origin = display_.bildOrigin_;
+    const QTransform toScreen =
+        QTransform::fromScale(ratio, ratio) * QTransform::fromTranslate(origin.x(), origin.y());
+    for (const QRect& area : region) Show(DeviceArea(toScreen, area));
+    Flush();
+  }
+  bool OnScreen() const override { return true; }
+
+ private:
+  QtDisplayWindow& display_;
+  std::unique_ptr<X11Present> x11_;
+};
+
 QtDisplayWindow::QtDisplayWindow(plat::DisplayEvents& events,
                                  std::span<const std::uint8_t> picture, int timerIntervalMs)
     : events_(events),
       picture_(DecodePicture(picture)) {
   ReleaseEmbeddedPicture(picture);
+  presenter_ = std::make_unique<StorePresenter>(*this);
   form_ = std::make_unique<FormWidget>(*this);
   bild_ = new PictureWidget(*this, form_.get());
   bild_->setGeometry(0, 0, 800, 514);
@@ -192,7 +233,8 @@ QtDisplayWindow::QtDisplayWindow(plat::DisplayEvents& events,
 
 QtDisplayWindow::~QtDisplayWindow() {
   timer_.stop();
-  x11_.reset();
+  // The X11 way lets go of its shared memory while the connection lasts.
+  presenter_ = std::make_unique<StorePresenter>(*this);
   // The form's native window is a child of the host's: it goes first, or
   // the host would take it along and leave the form a dangling window.
   covers_.clear();
@@ -268,7 +310,7 @@ void QtDisplayWindow::ShowFullScreen() {
       form_->winId();
       form_->windowHandle()->setParent(host_.get());
       form_->windowHandle()->installEventFilter(form_.get());
-      PresentDirectlyIfX11();
+      PickPresenter();
       form_->setGeometry(LogicalCover({0, 0, size.width(), size.height()}, Ratio()));
       form_->show();
       bild_->NotePointer(QCursor::pos());
@@ -287,7 +329,7 @@ void QtDisplayWindow::ShowFullScreen() {
                    [this](const QRect& geometry) { form_->setGeometry(geometry); });
   form_->winId();  // creates the native window, so its exposures can be watched
   if (QWindow* window = form_->windowHandle()) window->installEventFilter(form_.get());
-  PresentDirectlyIfX11();
+  PickPresenter();
   for (QScreen* other : QGuiApplication::screens()) {
     if (other == screen) continue;
     covers_.push_back(std::make_unique<CoverWidget>(*this, other));
@@ -321,38 +363,19 @@ void QtDisplayWindow::InvalidatePicture(const plat::Rect& area) {
 void QtDisplayWindow::FlushPicture() {
   flushPosted_ = false;
   if (!screen_.HasChanged()) return;
-  if (x11_) {
-    ScreenPixels& screen = pixels();
-    for (const plat::Rect& r : screen_.TakeChanged()) {
-      x11_->Show(screen, r, bildOrigin_.x(), bildOrigin_.y());
-    }
-    x11_->Flush();
-    return;
-  }
-  const QPoint origin = bild_->pos();
-  for (const plat::Rect& r : screen_.TakeChanged()) {
-    bild_->update(LogicalCover(r, Ratio()).translated(-origin));
-  }
+  pixels();
+  for (const plat::Rect& r : screen_.TakeChanged()) presenter_->Show(r);
+  presenter_->Flush();
 }
 
-void QtDisplayWindow::PresentDirectlyIfX11() {
-  // Qt's buffer costs a round trip to the server before most paints, and
-  // the widget machinery around it more than the pixels themselves.
+void QtDisplayWindow::PickPresenter() {
   // Only where Qt's pixels are the server's.
   if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
   bild_->setAttribute(Qt::WA_NativeWindow);
-  x11_ = X11Present::For(bild_->winId());
-  bild_->setAttribute(Qt::WA_PaintOnScreen, x11_ != nullptr);
-}
-
-void QtDisplayWindow::PresentDirectly(const QRegion& region) {
-  ScreenPixels& screen = pixels();
-  const QTransform toScreen =
-      QTransform::fromScale(Ratio(), Ratio()) * QTransform::fromTranslate(bildOrigin_.x(), bildOrigin_.y());
-  for (const QRect& area : region) {
-    x11_->Show(screen, DeviceArea(toScreen, area), bildOrigin_.x(), bildOrigin_.y());
+  if (auto x11 = X11Present::For(bild_->winId())) {
+    presenter_ = std::make_unique<X11Presenter>(*this, std::move(x11));
+    bild_->setAttribute(Qt::WA_PaintOnScreen, true);
   }
-  x11_->Flush();
 }
 
 ScreenPixels& QtDisplayWindow::pixels() {
