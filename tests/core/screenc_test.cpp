@@ -123,16 +123,17 @@ TEST_F(ScreenconfigTest, FailedSaveSaysSoAndStaysOpen) {
 TEST_F(ScreenconfigTest, AFileOverTheLimitGivesTheDefaultsAndSaysSo) {
   const std::string big = std::string(kSettingsLimit, 'x') + "\r\n5\r\n6\r\n";
   WriteBytes(file_, big);
+  testing::internal::CaptureStderr();
   RecordingDialog& dialog = Open();
+  const std::string reported = testing::internal::GetCapturedStderr();
   EXPECT_EQ(dialog.texts["ename"], "QZ0TRX");
   EXPECT_EQ(dialog.texts["eLocal"], "0");
   EXPECT_EQ(dialog.texts["eUTC"], "-1");
   ASSERT_EQ(dialog.errors.size(), 1u);
   EXPECT_EQ(dialog.errors[0], "Die Einstellungen konnten nicht geladen werden.\n" + file_.string() +
                                   ": Die Datei ist größer als 1 MiB. Es gelten die Standardwerte.");
-  ASSERT_EQ(platform_.reports.size(), 1u);
-  EXPECT_EQ(platform_.reports[0], "settings file " + file_.string() +
-                                      " is larger than 1 MiB: not read, the defaults are used");
+  EXPECT_EQ(reported, "clocksaver: settings file " + file_.string() +
+                          " is larger than 1 MiB: not read, the defaults are used\n");
   EXPECT_EQ(dialog.closes, 0);
   // Left alone until OK; OK then writes what the dialog shows.
   form_->ButtonClick("Button2");
