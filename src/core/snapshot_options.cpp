@@ -9,15 +9,6 @@
 
 namespace {
 
-std::uint16_t fixedHour = 0, fixedMinute = 0, fixedSecond = 0;
-
-void FixedClock(std::uint16_t& h, std::uint16_t& m, std::uint16_t& s, std::uint16_t& ms) {
-  h = fixedHour;
-  m = fixedMinute;
-  s = fixedSecond;
-  ms = 0;
-}
-
 constexpr char kIni[] = ".ini";
 
 }  // namespace
@@ -72,10 +63,7 @@ bool ParseSnapshotOptions(const std::vector<std::string>& arguments, SnapshotOpt
 }
 
 void ApplySnapshotOptions(const SnapshotOptions& options, const std::string& noFile) {
-  fixedHour = options.hour;
-  fixedMinute = options.minute;
-  fixedSecond = options.second;
-  SetClockSource(FixedClock);
+  SetFixedClock(options.hour, options.minute, options.second);
   const std::string suffix = kIni;
   lockFileName = options.settings.empty()
                      ? noFile

@@ -7,7 +7,7 @@
 #include "entry.h"
 #include "fake_platform.h"
 #include "file_bytes.h"
-#include "hauptw.h"
+#include "program_values_guard.h"
 #include "lockname.h"
 #include "os/lock.h"
 #include "run_mode.h"
@@ -55,11 +55,6 @@ class ScopedEnvironment {
 // The program in a folder of its own, which it may write to.
 class EntryTest : public ::testing::Test {
  protected:
-  void TearDown() override {
-    lockFileName.clear();
-    settingsFileName.clear();
-    startingSettingsFileName.clear();
-  }
   // Runs the program as exe_ (or exe), with what it says on standard error
   // in errors_.
   int Run(FakePlatform& p, const std::vector<std::string>& args, const std::string& exe = {}) {
@@ -73,6 +68,7 @@ class EntryTest : public ::testing::Test {
     p.onRun = [path] { EXPECT_TRUE(Held(path)) << path; };
   }
 
+  ProgramValuesGuard kept_;
   ScratchFolder folder_{"entry_test_"};
   std::string exe_ = (folder_.path() / "saver").string();
   std::string lock_ = exe_ + ".in1";

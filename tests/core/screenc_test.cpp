@@ -12,6 +12,7 @@
 #include "file_bytes.h"
 #include "fake_dialog.h"
 #include "hauptw.h"
+#include "program_values_guard.h"
 #include "settings.h"
 
 namespace fs = std::filesystem;
@@ -25,21 +26,15 @@ class ScreenconfigTest : public ::testing::Test {
     dir_ = folder_->path();
     lockFileName = (dir_ / "clocksaver.in1").string();
     file_ = SettingsFileName();
-    localOffset = 0;
-    utcOffset = -1;
   }
-  void TearDown() override {
-    folder_.reset();
-    localOffset = 0;
-    utcOffset = -1;
-    lockFileName.clear();
-  }
+  void TearDown() override { folder_.reset(); }
 
   RecordingDialog& Open() {
     form_ = std::make_unique<Tscreenconfig>(platform_);
     return *platform_.dialog;
   }
 
+  ProgramValuesGuard kept_;
   std::optional<ScratchFolder> folder_;
   fs::path dir_;
   fs::path file_;

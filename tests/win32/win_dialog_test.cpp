@@ -8,7 +8,7 @@
 #include <string>
 
 #include "OpDate.h"
-#include "hauptw.h"
+#include "program_values_guard.h"
 #include "screenc.h"
 #include "temp_folder.h"
 #include "win_api.h"
@@ -21,25 +21,19 @@ class DialogTest : public ::testing::Test {
   void SetUp() override {
     folder_ = std::make_unique<TempFolder>();
     lockFileName = folder_->Utf8(L"clocksaver.in1");
-    localOffset = 0;
-    utcOffset = -1;
     form_ = std::make_unique<Tscreenconfig>(platform_);
     dialog_ = platform_.dialog();
     ASSERT_NE(dialog_, nullptr);
     ASSERT_NE(dialog_->hwnd(), nullptr);
   }
-  void TearDown() override {
-    form_.reset();
-    lockFileName.clear();
-    localOffset = 0;
-    utcOffset = -1;
-  }
+  void TearDown() override { form_.reset(); }
   std::wstring Text(const char* name) {
     wchar_t buffer[256] = {};
     GetWindowTextW(dialog_->control(name), buffer, 256);
     return buffer;
   }
 
+  ProgramValuesGuard kept_;
   WinPlatform platform_;
   std::unique_ptr<TempFolder> folder_;
   std::unique_ptr<Tscreenconfig> form_;

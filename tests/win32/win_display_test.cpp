@@ -10,6 +10,7 @@
 
 #include "OpDate.h"
 #include "hauptw.h"
+#include "program_values_guard.h"
 #include "screen_pixels.h"
 #include "snapshot_options.h"
 #include "temp_folder.h"
@@ -28,11 +29,9 @@ class DisplayTest : public ::testing::Test {
     ASSERT_NE(display_, nullptr);
     ASSERT_NE(display_->hwnd(), nullptr);
   }
-  void TearDown() override {
-    form_.reset();
-    lockFileName.clear();
-  }
+  void TearDown() override { form_.reset(); }
 
+  ProgramValuesGuard kept_;
   WinPlatform platform_;
   std::unique_ptr<TempFolder> folder_;
   std::unique_ptr<THauptwin> form_;
@@ -149,6 +148,7 @@ class RecordingPlatform : public WinPlatform {
 }  // namespace
 
 TEST(DisplayReports, EveryPixelARefreshChangesLiesInAnAreaItReports) {
+  const ProgramValuesGuard kept;
   TempFolder folder;
   {
     std::ofstream ini(folder.path() / L"clocksaver.in1.ini", std::ios::binary);
@@ -213,10 +213,6 @@ TEST(DisplayReports, EveryPixelARefreshChangesLiesInAnAreaItReports) {
       platform.display->FlushPicture();
     }
   }
-  SetClockSource(nullptr);
-  lockFileName.clear();
-  localOffset = 0;
-  utcOffset = -1;
 }
 
 TEST_F(DisplayTest, KeyAndMouseEndTheDisplayAsTheFormSays) {
