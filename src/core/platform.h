@@ -49,7 +49,7 @@ struct Rect {
   friend bool operator==(const Rect&, const Rect&) = default;
 };
 
-enum class PenStyle { Solid, Clear };
+enum class PenStyle { Solid };
 enum class BrushStyle { Solid, Clear };
 
 struct Pen {
@@ -109,7 +109,8 @@ class Bitmap {
   virtual Canvas& GetCanvas() = 0;
 };
 
-enum class WindowState { Normal, Maximized };
+// What the form is set to as it closes: out of full screen.
+enum class WindowState { Normal };
 
 // What the display form reports; THauptwin implements it.
 class DisplayEvents {

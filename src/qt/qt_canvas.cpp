@@ -51,10 +51,6 @@ void QtCanvas::Flush() {
 }
 
 void QtCanvas::UsePen(QPainter& painter) const {
-  if (pen.style == plat::PenStyle::Clear) {
-    painter.setPen(Qt::NoPen);
-    return;
-  }
   // Flat ends: a hand reaching the edge of its dial square must not spill
   // past it, where the next refresh would not wipe it.
   QPen qpen(ToQColor(pen.color), std::max(1, pen.width), Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
@@ -89,7 +85,7 @@ void QtCanvas::Ellipse(int x1, int y1, int x2, int y2) {
   // antialiasing every pixel is either the pen's, the brush's or untouched,
   // so the copy gives the very pixels drawing it would.
   const auto same = [&](const DrawnEllipse& e) {
-    return e.box == box && e.pen.style == pen.style && e.pen.width == pen.width &&
+    return e.box == box && e.pen.width == pen.width &&
            e.pen.color == pen.color && e.brush.style == brush.style && e.brush.color == brush.color;
   };
   auto drawn = std::find_if(ellipses_.begin(), ellipses_.end(), same);
@@ -104,7 +100,7 @@ void QtCanvas::Ellipse(int x1, int y1, int x2, int y2) {
     UseBrush(p);
     // A drawn outline covers one pixel past its rectangle's right and
     // bottom; the box's right and bottom are outside it.
-    p.drawEllipse(pen.style == plat::PenStyle::Solid ? box.adjusted(0, 0, -1, -1) : box);
+    p.drawEllipse(box.adjusted(0, 0, -1, -1));
     p.end();
     ellipses_.push_back(std::move(e));
     drawn = ellipses_.end() - 1;

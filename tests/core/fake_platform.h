@@ -80,9 +80,7 @@ class FakeDisplay : public plat::DisplayWindow {
   explicit FakeDisplay(std::vector<std::string>& log) : log_(log), picture_(log, "picture", 800, 600) {}
   int ScreenWidth() const override { return screenWidth; }
   int ScreenHeight() const override { return screenHeight; }
-  void SetWindowState(plat::WindowState s) override {
-    log_.push_back(s == plat::WindowState::Normal ? "state normal" : "state maximized");
-  }
+  void SetWindowState(plat::WindowState) override { log_.push_back("state normal"); }
   void Close() override {
     closed = true;
     log_.push_back(std::string("close, timer ") + (timerEnabled ? "on" : "off"));
