@@ -7,8 +7,9 @@
 #include <random>
 #include <string>
 
-#include "win_api.h"
-#include "win_text.h"
+#include <windows.h>
+
+#include "os/win/wide.h"
 
 namespace fs = std::filesystem;
 

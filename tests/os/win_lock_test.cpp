@@ -5,8 +5,8 @@
 #include <string>
 
 #include "os/lock.h"
+#include "os/win/wide.h"
 #include "temp_folder.h"
-#include "win_text.h"
 
 TEST(Lock, HeldFileIsEmptyBlocksASecondCopyAndGoesOnRelease) {
   TempFolder folder;
