@@ -8,9 +8,10 @@
 // reports on standard error and the files come from src/os, not from here.
 // No header of any toolkit is included here.
 //
-// What the core reads from a platform: the screen's size, the picture's
-// pixels through its canvas, the texts the dialog's fields hold, and
-// whether a host window was given and lies on the primary monitor.
+// What the core reads back from a platform: the screen's size, the width
+// and height of a text in the canvas's font, the texts the dialog's fields
+// hold, whether a host window was given and lies on the primary monitor,
+// and the exit code of covering it. Everything else goes to the platform.
 // Texts cross the seam as Windows-1252 bytes on both platforms (what the
 // canvas writes and measures, the dialog's title, labels and fields); each
 // platform turns them into its toolkit's own (QString, UTF-16) and back.
