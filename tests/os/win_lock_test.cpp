@@ -1,5 +1,6 @@
 // The lock on Windows: an empty file, held open while the saver runs.
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <fstream>
 #include <string>

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "OpDate.h"
+#include "form_test.h"
 #include "hauptw.h"
 #include "program_values_guard.h"
 #include "screen_pixels.h"
@@ -19,22 +20,15 @@
 #include "win_display.h"
 #include "win_platform.h"
 
-class DisplayTest : public ::testing::Test {
+class DisplayTest : public FormTest<THauptwin> {
  protected:
   void SetUp() override {
-    folder_ = std::make_unique<TempFolder>();
-    lockFileName = folder_->Utf8(L"clocksaver.in1");
-    form_ = std::make_unique<THauptwin>(platform_);
+    FormTest::SetUp();
     display_ = platform_.display();
     ASSERT_NE(display_, nullptr);
     ASSERT_NE(display_->hwnd(), nullptr);
   }
-  void TearDown() override { form_.reset(); }
 
-  ProgramValuesGuard kept_;
-  WinPlatform platform_;
-  std::unique_ptr<TempFolder> folder_;
-  std::unique_ptr<THauptwin> form_;
   WinDisplayWindow* display_ = nullptr;
 };
 

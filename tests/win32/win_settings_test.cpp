@@ -8,6 +8,7 @@
 #include "program_values_guard.h"
 #include "settings.h"
 #include "temp_folder.h"
+#include "win_api.h"
 
 TEST(Settings, FileNamesWithCharactersBeyondAsciiAreFound) {
   const ProgramValuesGuard kept;
