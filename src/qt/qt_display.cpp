@@ -257,10 +257,7 @@ QSize QtDisplayWindow::DeviceScreenSize() const {
 
 qreal QtDisplayWindow::Ratio() const { return form_->devicePixelRatioF(); }
 
-void QtDisplayWindow::SetWindowState(plat::WindowState state) {
-  form_->setWindowState(state == plat::WindowState::Maximized ? Qt::WindowFullScreen
-                                                              : Qt::WindowNoState);
-}
+void QtDisplayWindow::SetWindowState(plat::WindowState) { form_->setWindowState(Qt::WindowNoState); }
 
 void QtDisplayWindow::Close() {
   form_->ReleaseKeyboard();
