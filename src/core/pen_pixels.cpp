@@ -285,7 +285,7 @@ EllipsePixels EllipseSpans(int left, int top, int right, int bottom, int width) 
     // Too thin for a curve: the box's own outline.
     const std::vector<Point> corners = {{left, top}, {right - 1, top}, {right - 1, bottom - 1}, {left, bottom - 1}};
     if (width <= 1) {
-      for (int y = top; y < bottom; ++y) (width <= 0 ? pixels.inside : pixels.outline).push_back({y, left, right});
+      for (int y = top; y < bottom; ++y) pixels.outline.push_back({y, left, right});
       return pixels;
     }
     std::vector<Span> outline;
@@ -308,9 +308,9 @@ EllipsePixels EllipseSpans(int left, int top, int right, int bottom, int width) 
     }
   }
   std::vector<Span> outline;
-  if (width == 1) {
+  if (width <= 1) {
     for (const Point& p : points) Add(outline, p.x, p.y);
-  } else if (width > 1) {
+  } else {
     ClosedWideOutline(points, width, outline);
   }
   const int reach = width + 2;

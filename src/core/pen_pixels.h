@@ -34,12 +34,12 @@ struct Span {
 std::vector<Span> LineSpans(int x1, int y1, int x2, int y2, int width);
 
 // What Ellipse sets for a box, right and bottom out, the way GDI sets it:
-// the outline a pen of that width draws (none for width 0, no pen), and
-// the inside the brush fills, each as spans. The outline runs through the
-// pixels nearest the inscribed ellipse; a wide pen covers a flat-ended
-// segment from each of them to the next, mitred where two meet. The inside
-// spans each row between the outline's pixels, less what the pen covers.
-// A box 2 pixels wide or high or less gets the box's own outline.
+// the outline a pen of that width draws and the inside the brush fills,
+// each as spans. The outline runs through the pixels nearest the inscribed
+// ellipse; a wide pen covers a flat-ended segment from each of them to the
+// next, mitred where two meet. The inside spans each row between the
+// outline's pixels, less what the pen covers. A box 2 pixels wide or high
+// or less gets the box's own outline.
 struct EllipsePixels {
   std::vector<Span> outline;
   std::vector<Span> inside;

@@ -55,19 +55,17 @@ void QtCanvas::MoveTo(int x, int y) { position_ = QPoint(x, y); }
 
 void QtCanvas::LineTo(int x, int y) {
   // GDI's pixels, not Qt's stroke: the hands must look the same on both.
-  if (pen.style != plat::PenStyle::Clear) {
-    QPainter& painter = Painter();
-    const QColor colour = ToQColor(pen.color);
-    for (const pen::Span& span : pen::LineSpans(position_.x(), position_.y(), x, y, pen.width)) {
-      painter.fillRect(QRect(span.left, span.y, span.right - span.left, 1), colour);
-    }
+  QPainter& painter = Painter();
+  const QColor colour = ToQColor(pen.color);
+  for (const pen::Span& span : pen::LineSpans(position_.x(), position_.y(), x, y, pen.width)) {
+    painter.fillRect(QRect(span.left, span.y, span.right - span.left, 1), colour);
   }
   position_ = QPoint(x, y);
 }
 
 void QtCanvas::Ellipse(int x1, int y1, int x2, int y2) {
   // GDI's pixels, as for lines: the centre dots must match the Windows build.
-  const pen::EllipsePixels pixels = pen::EllipseSpans(x1, y1, x2, y2, pen.style == plat::PenStyle::Clear ? 0 : std::max(1, pen.width));
+  const pen::EllipsePixels pixels = pen::EllipseSpans(x1, y1, x2, y2, pen.width);
   QPainter& painter = Painter();
   const auto fill = [&](const std::vector<pen::Span>& spans, plat::Color colour) {
     for (const pen::Span& span : spans) {
