@@ -418,8 +418,9 @@ void QtDisplayWindow::Present(QPainter& painter, const QRegion& region) {
                     image->bytesPerLine() / 4);
       continue;
     }
-    // Drawn as an image of the device's ratio, each band's pixels stay the
-    // device's own.
+    // Other buffers (15, 16 and 30 bits deep, as X servers of those depths
+    // give) convert through the painter; drawn as an image of the device's
+    // ratio, each band's pixels stay the device's own.
     const QTransform back = transform.inverted();
     screen.Send(r, [&](const plat::Rect& band, const std::uint32_t* rows) {
       QImage strip(reinterpret_cast<const uchar*>(rows), band.Width(), band.Height(),

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# X servers of other depths: on 15, 16 and 30 bits the screen equals the
-# snapshot tool's whole frame within what the depth can hold, at a fixed
-# clock; on 8 bits of palette colours both modes say why in one line and
-# end with 1.
+# X servers of other depths: on 15, 16 and 30 bits (and 16 at the toolkit's
+# scale of 2) the screen equals the snapshot tool's whole frame within what
+# the depth can hold, at a fixed clock; on 8 bits of palette colours both
+# modes say why in one line and end with 1.
 #   depths.sh path/to/clocksaver
 set -u
 binary=$(realpath "$1")
@@ -36,13 +36,16 @@ same_within_depth() {
   return 1
 }
 
-for depth in 15 16 30; do
+# DEPTH[-xFACTOR]: there the toolkit's buffer takes the pixels, at its scale too.
+for run in 15 16 30 16-x2; do
+  depth=${run%-x*} factor=1
+  [ "$run" = "$depth" ] || factor=${run#*-x}
   start_xvfb "1024x768x$depth"
-  at_fixed_time "$saver" /S & pid=$!
+  QT_SCALE_FACTOR=$factor at_fixed_time "$saver" /S & pid=$!
   wait_for_window '^Hauptwin$' >/dev/null
-  check "$depth bits: the screen equals the snapshot" same_within_depth
+  check "$run bits: the screen equals the snapshot" same_within_depth
   xdotool key q
-  ends_with "$pid" 0 "$depth bits: a key ends it with 0"
+  ends_with "$pid" 0 "$run bits: a key ends it with 0"
   pid=
   stop_xvfb
 done
@@ -56,4 +59,4 @@ for mode in /S /C; do
 done
 stop_xvfb
 
-finish "depths" "15, 16 and 30 bits show the frame; 8 bits end with 1 and say why"
+finish "depths" "15, 16 and 30 bits (16 also at scale 2) show the frame; 8 bits end with 1 and say why"

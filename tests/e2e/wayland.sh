@@ -4,8 +4,9 @@
 # mouse can be sent to it (weston's headless backend has no input). The
 # clocks must cover weston's panel and end on a key and on mouse movement.
 # The screen must equal the snapshot tool's whole frame at the output's own
-# pixels, at a fixed time; with a SCALE, weston's output has that scale.
-#   wayland.sh path/to/clocksaver path/to/picture.bmp [SCALE]   (77: skipped)
+# pixels, at a fixed time; with a SCALE, weston's output has that scale; with
+# a FACTOR the toolkit scales by it (Qt's own, fractional scaling).
+#   wayland.sh path/to/clocksaver path/to/picture.bmp [SCALE [FACTOR]]   (77: skipped)
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../lib/check.sh"
@@ -14,6 +15,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 exe=$(realpath "$1")
 picture=$(realpath "$2")
 scale=${3:-1}
+factor=${4:-}
 needs weston Xvfb xdotool xwininfo import
 . "$here/../lib/fixed_time.sh"
 
@@ -32,6 +34,8 @@ export XDG_RUNTIME_DIR=$work WAYLAND_DISPLAY=clocksaver-test
 # At a scale the output is 1024 x 768 of its own pixels, its window as large.
 size=800x600
 [ "$scale" = 1 ] || size=1024x768
+# A size whose logical pixels at the factor are whole.
+[ -z "$factor" ] || size=960x720
 weston --backend=x11-backend.so --width=$((${size%x*} / scale)) --height=$((${size#*x} / scale)) \
   --scale="$scale" --socket="$WAYLAND_DISPLAY" --idle-time=0 >"$work/weston.log" 2>&1 &
 wpid=$!
@@ -100,7 +104,7 @@ same_as_snapshot() {
   return 1
 }
 shows_display() {
-  if [ "$scale" = 1 ]; then covers_panel && same_as_snapshot; else same_as_snapshot; fi
+  if [ "$scale" = 1 ] && [ -z "$factor" ]; then covers_panel && same_as_snapshot; else same_as_snapshot; fi
 }
 
 # The pointer rests in weston's window, and the window has the X focus, as
@@ -110,12 +114,13 @@ xdotool mousemove --window "$weston_win" 700 500 windowfocus --sync "$weston_win
 # that draws them, loaded all the same, leaks a block that a sanitizer build
 # can no longer name once the plugin is unloaded.
 export QT_WAYLAND_DISABLE_WINDOWDECORATION=1
+[ -z "$factor" ] || export QT_SCALE_FACTOR=$factor
 for how in key mouse; do
   QT_QPA_PLATFORM=wayland at_fixed_time "$saver" /S 2>"$work/err" &
   pid=$!
   if shows_display; then
-    [ "$scale" = 1 ] && echo "$how: the clocks cover weston's panel"
-    echo "$how: at scale $scale the screen equals the snapshot at $size"
+    [ "$scale" = 1 ] && [ -z "$factor" ] && echo "$how: the clocks cover weston's panel"
+    echo "$how: at scale $scale${factor:+ and factor $factor} the screen equals the snapshot at $size"
     sleep 2   # past the first refreshes, so that the mouse would count too
     running "$pid" || fail "$how: the display ended by itself"
     # On a loaded machine weston may hand the surface its keyboard focus
@@ -133,4 +138,4 @@ for how in key mouse; do
   fi
 done
 
-finish "wayland" "full screen over the panel at scale $scale, ends on a key and on the mouse"
+finish "wayland" "full screen at scale $scale${factor:+ and factor $factor}, ends on a key and on the mouse"
