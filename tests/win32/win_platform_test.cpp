@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cwctype>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 
 #include "OpDate.h"
 #include "builtin_picture.h"
+#include "filesys.h"
 #include "hauptw.h"
 #include "os/win/win_lock.h"
 #include "screenc.h"
@@ -117,6 +119,42 @@ TEST(Texts, SystemMessagesAreOneTidyLine) {
   ASSERT_FALSE(text.empty());
   EXPECT_EQ(text.find('\n'), std::string::npos);
   EXPECT_NE(text.back(), '.');
+}
+
+// The C library's reasons are English only: they come from Windows' own
+// texts, in the user's language. Run once more as on a German Windows
+// (CLOCKSAVER_GERMAN_REASONS), where they are German.
+TEST(Texts, FailureReasonsAreWindowsOwn) {
+  const struct {
+    int error;
+    DWORD code;
+  } cases[] = {{EACCES, ERROR_ACCESS_DENIED}, {EISDIR, ERROR_ACCESS_DENIED},
+               {ENOENT, ERROR_PATH_NOT_FOUND}, {EEXIST, ERROR_FILE_EXISTS},
+               {ENOSPC, ERROR_DISK_FULL}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(files::ErrnoText(c.error), win::SystemMessage(c.code)) << c.error;
+  }
+
+  // Real refusals: a folder where the settings file should be, and a file
+  // where a folder should be. Plain names: without the German locale on
+  // the host, Wine maps only ASCII file names.
+  const fs::path folder = fs::temp_directory_path() / (L"win_reasons" + std::to_wstring(GetCurrentProcessId()));
+  ASSERT_TRUE(fs::create_directories(folder / L"clocksaver.in1.ini"));
+  std::string saved;
+  EXPECT_FALSE(files::ReplaceWhole(win::Narrow((folder / L"clocksaver.in1.ini").wstring()), "x", saved));
+  EXPECT_EQ(saved, win::SystemMessage(ERROR_ACCESS_DENIED));
+  std::ofstream(folder / L"datei").put('x');
+  std::string made;
+  EXPECT_FALSE(files::MakeFolder(win::Narrow((folder / L"datei\\sub").wstring()), made));
+  EXPECT_EQ(made, win::SystemMessage(ERROR_ALREADY_EXISTS));
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+
+  if (std::getenv("CLOCKSAVER_GERMAN_REASONS") != nullptr) {
+    EXPECT_EQ(PRIMARYLANGID(GetUserDefaultUILanguage()), LANG_GERMAN);
+    EXPECT_EQ(saved, "Zugriff verweigert");
+    EXPECT_NE(made.find("existiert"), std::string::npos) << made;
+  }
 }
 
 // --- the lock --------------------------------------------------------------
