@@ -231,8 +231,9 @@ check "and the saver from before the first install back" [ "$(reg_value "$deskto
 check "and switched off as it was" [ "$(reg_value "$desktop" ScreenSaveActive)" = 0 ]
 
 echo "--- over an older install that kept its settings beside the .scr"
-install 'C:\Meine Programme\Uhr'
-check "silent install: exit 0" [ "$rc" = 0 ]
+# (Wine quotes an argument with a space, and NSIS's /D= must not be quoted.)
+install 'C:\Uhrwerk'
+check "silent install: exit 0, into the folder asked for" [ "$rc" = 0 -a "$location" = 'C:\Uhrwerk' ]
 printf 'Altbestand\r\n' >"$dir/clocksaver.in1.ini"
 rm -f "$user_settings/clocksaver.in1.ini"
 start "$dir/clocksaver.scr" /c:1234
