@@ -95,8 +95,16 @@ class Template {
   std::vector<WORD> words_;
 };
 
+std::wstring WindowText(HWND item) {
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(item)) + 1, L'\0');
+  const int n = GetWindowTextW(item, text.data(), static_cast<int>(text.size()));
+  text.resize(static_cast<std::size_t>(std::max(0, n)));
+  return text;
+}
+
 // Fields that keep Windows-1252: a character it cannot hold is refused,
-// typed or pasted, so what is saved is what is shown.
+// typed or pasted, so what is saved is what is shown. (Other ways in are
+// caught when the field has changed, see KeepCp1252.)
 LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   const auto previous = reinterpret_cast<WNDPROC>(GetPropW(hwnd, kPreviousProc));
   if (message == WM_CHAR) {
@@ -148,6 +156,7 @@ WinDialog::WinDialog(const plat::DialogLayout& layout, plat::DialogEvents& event
     }
     ids_.push_back(id);
   }
+  kept_.resize(spec_.controls.size());
 
   Template t;
   t.Dword(DS_SETFONT | DS_MODALFRAME | DS_3DLOOK | WS_POPUP | WS_CAPTION | WS_SYSMENU);
@@ -317,12 +326,28 @@ void WinDialog::SetEditText(std::string_view name, std::string_view text) {
 std::string WinDialog::EditText(std::string_view name) const {
   HWND item = control(name);
   if (!item) return {};
-  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(item)) + 1, L'\0');
-  const int n = GetWindowTextW(item, text.data(), static_cast<int>(text.size()));
-  text.resize(static_cast<std::size_t>(std::max(0, n)));
   std::string out;
-  win::ToCp1252(text, out);
+  win::ToCp1252(WindowText(item), out);
   return out;
+}
+
+// Shift+Insert, an IME or another program put text in without WM_CHAR or
+// WM_PASTE: a character outside Windows-1252 there would be saved as "?",
+// so the field goes back to what it held, the caret where the text came in.
+void WinDialog::KeepCp1252(int id, HWND item) {
+  const auto at = std::find(ids_.begin(), ids_.end(), id);
+  if (at == ids_.end() || spec_.controls[at - ids_.begin()].kind != plat::ControlKind::Edit) return;
+  std::wstring& kept = kept_[at - ids_.begin()];
+  std::wstring text = WindowText(item);
+  if (std::all_of(text.begin(), text.end(), win::HoldsInCp1252)) {
+    kept = std::move(text);
+    return;
+  }
+  const auto same = std::mismatch(kept.begin(), kept.end(), text.begin(), text.end()).first;
+  const auto caret = static_cast<WPARAM>(same - kept.begin());
+  SetWindowTextW(item, kept.c_str());
+  SendMessageW(item, EM_SETSEL, caret, caret);
+  MessageBeep(MB_OK);
 }
 
 void WinDialog::ShowError(std::string_view text) {
@@ -357,6 +382,10 @@ INT_PTR CALLBACK WinDialog::DialogProc(HWND hwnd, UINT message, WPARAM wParam, L
 INT_PTR WinDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND: {
+      if (HIWORD(wParam) == EN_CHANGE) {
+        KeepCp1252(LOWORD(wParam), reinterpret_cast<HWND>(lParam));
+        return TRUE;
+      }
       if (closing_ || HIWORD(wParam) != BN_CLICKED) return FALSE;
       const int id = LOWORD(wParam);
       for (std::size_t i = 0; i < spec_.controls.size(); ++i) {

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <cwctype>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <iterator>
 #include <random>
@@ -921,6 +923,61 @@ TEST_F(DialogTest, EveryByteButLineEndsComesBackAndForeignCharactersAreRefused) 
   SetWindowTextW(name, L"");
   for (wchar_t c : std::wstring(L"a\u4e00\u00fc")) SendMessageW(name, WM_CHAR, c, 0);
   EXPECT_EQ(Text("ename"), L"a\u00fc");
+}
+
+// Text that comes in neither typed nor by Ctrl+V or the menu's Paste:
+// Shift+Insert, an IME's characters, text another program puts in. What
+// the field shows afterwards is what OK saves, with no "?" for a character
+// the code page lacks.
+TEST_F(DialogTest, ForeignCharactersAreRefusedOnEveryOtherWayIn) {
+  HWND name = dialog_->control("ename");
+  const std::wstring foreign = L"A\U0001F600\u4e2d\u03a9B";
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  const std::size_t bytes = (foreign.size() + 1) * sizeof(wchar_t);
+  HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE, bytes);
+  std::memcpy(GlobalLock(data), foreign.c_str(), bytes);
+  GlobalUnlock(data);
+  SetClipboardData(CF_UNICODETEXT, data);
+  CloseClipboard();
+
+  const auto shiftInsert = [&] {
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_SHIFT] = 0x80;
+    SetKeyboardState(keys);
+    SendMessageW(name, WM_KEYDOWN, VK_INSERT, 0);
+    keys[VK_SHIFT] = 0;
+    SetKeyboardState(keys);
+  };
+  const auto ime = [&] {
+    for (wchar_t c : foreign) SendMessageW(name, WM_IME_CHAR, c, 0);
+    // Windows passes them on as WM_CHAR, posted.
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+  };
+  const auto replace = [&] {
+    SendMessageW(name, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(foreign.c_str()));
+  };
+  const struct {
+    const char* way;
+    std::function<void()> put;
+    const wchar_t* shown;
+  } ways[] = {{"Shift+Insert", shiftInsert, L"Uhr"},
+              {"an IME's characters, one by one", ime, L"UhrAB"},
+              {"EM_REPLACESEL", replace, L"Uhr"}};
+  for (const auto& w : ways) {
+    SetWindowTextW(name, L"Uhr");
+    SendMessageW(name, EM_SETSEL, 3, 3);
+    w.put();
+    EXPECT_EQ(Text("ename"), w.shown) << w.way;
+    EXPECT_EQ(win::FromCp1252(dialog_->EditText("ename")), Text("ename")) << w.way;
+  }
+  // What the code page holds still comes in that way.
+  SetWindowTextW(name, L"Uhr");
+  SendMessageW(name, EM_SETSEL, 3, 3);
+  SendMessageW(name, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"\u00fc\u20ac"));
+  EXPECT_EQ(dialog_->EditText("ename"), "Uhr\xfc\x80");
 }
 
 // The caption has no length limit, typed or loaded: past the 32,767
