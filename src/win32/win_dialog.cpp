@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "cp1252.h"
 #include "win_text.h"
 
 namespace {
@@ -95,6 +96,10 @@ class Template {
   std::vector<WORD> words_;
 };
 
+constexpr auto kNulInField = static_cast<wchar_t>(cp1252::kNulInField);
+
+bool FieldHolds(wchar_t c) { return c == kNulInField || win::HoldsInCp1252(c); }
+
 std::wstring WindowText(HWND item) {
   std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(item)) + 1, L'\0');
   const int n = GetWindowTextW(item, text.data(), static_cast<int>(text.size()));
@@ -109,7 +114,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
   const auto previous = reinterpret_cast<WNDPROC>(GetPropW(hwnd, kPreviousProc));
   if (message == WM_CHAR) {
     const auto c = static_cast<wchar_t>(wParam);
-    if (c >= 0x20 && !win::HoldsInCp1252(c)) {
+    if (c >= 0x20 && !FieldHolds(c)) {
       MessageBeep(MB_OK);
       return 0;
     }
@@ -120,7 +125,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         if (const auto* text = static_cast<const wchar_t*>(GlobalLock(data))) {
           // A one-line field takes the text up to its first line end.
           for (const wchar_t* p = text; *p && *p != L'\r' && *p != L'\n'; ++p) {
-            if (!win::HoldsInCp1252(*p)) refuse = true;
+            if (!FieldHolds(*p)) refuse = true;
           }
           GlobalUnlock(data);
         }
@@ -320,14 +325,20 @@ void WinDialog::Show() {
 
 void WinDialog::SetEditText(std::string_view name, std::string_view text) {
   // Not cut to the field's limit, which holds only for typing and pasting.
-  if (HWND item = control(name)) SetWindowTextW(item, win::FromCp1252(text).c_str());
+  HWND item = control(name);
+  if (!item) return;
+  std::wstring shown = win::FromCp1252(text);
+  std::replace(shown.begin(), shown.end(), L'\0', kNulInField);
+  SetWindowTextW(item, shown.c_str());
 }
 
 std::string WinDialog::EditText(std::string_view name) const {
   HWND item = control(name);
   if (!item) return {};
+  std::wstring text = WindowText(item);
+  std::replace(text.begin(), text.end(), kNulInField, L'\0');
   std::string out;
-  win::ToCp1252(WindowText(item), out);
+  win::ToCp1252(text, out);
   return out;
 }
 
@@ -339,7 +350,7 @@ void WinDialog::KeepCp1252(int id, HWND item) {
   if (at == ids_.end() || spec_.controls[at - ids_.begin()].kind != plat::ControlKind::Edit) return;
   std::wstring& kept = kept_[at - ids_.begin()];
   std::wstring text = WindowText(item);
-  if (std::all_of(text.begin(), text.end(), win::HoldsInCp1252)) {
+  if (std::all_of(text.begin(), text.end(), FieldHolds)) {
     kept = std::move(text);
     return;
   }

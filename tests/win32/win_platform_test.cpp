@@ -1007,6 +1007,29 @@ TEST_F(DialogTest, ACaptionLongerThanThirtyTwoThousandCharactersIsTypedAndSaved)
   EXPECT_TRUE(ReadBytes(file) == loaded);
 }
 
+// NUL bytes in the caption (a file an editor saved as UTF-16 has many): the
+// field shows the whole line, as the display draws it, each NUL as the
+// symbol for NUL; OK writes it back byte for byte, and typing keeps them.
+TEST_F(DialogTest, ACaptionWithNulBytesIsShownWholeAndSavedBackUnchanged) {
+  const fs::path file = folder_->path() / L"clocksaver.in1.ini";
+  const std::string caption("AB\0CD\0\0EF", 9);
+  const std::string loaded = caption + "\r\n2\r\n-3\r\n";
+  std::ofstream(file, std::ios::binary) << loaded;
+  form_ = std::make_unique<Tscreenconfig>(platform_);
+  dialog_ = platform_.dialog();
+  EXPECT_EQ(Text("ename"), L"AB\u2400CD\u2400\u2400EF");
+  SendMessageW(dialog_->hwnd(), WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  EXPECT_TRUE(ReadBytes(file) == loaded);
+
+  form_ = std::make_unique<Tscreenconfig>(platform_);
+  dialog_ = platform_.dialog();
+  HWND name = dialog_->control("ename");
+  SendMessageW(name, EM_SETSEL, caption.size(), caption.size());
+  SendMessageW(name, WM_CHAR, L'x', 0);
+  SendMessageW(dialog_->hwnd(), WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  EXPECT_TRUE(ReadBytes(file) == caption + "x\r\n2\r\n-3\r\n");
+}
+
 TEST_F(DialogTest, OkWritesTheTextsAndCancelWritesNothing) {
   const fs::path file = folder_->path() / L"clocksaver.in1.ini";
   SendMessageW(dialog_->hwnd(), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
