@@ -20,8 +20,5 @@ int FromUnicode(char32_t codePoint);
 inline constexpr char32_t kNulInField = 0x2400;
 
 std::string ToUtf8(std::string_view bytes);
-// False when the text holds a character the code page cannot hold (or is
-// not valid UTF-8); out then holds what converted before it.
-bool FromUtf8(std::string_view utf8, std::string& out);
 
 }  // namespace cp1252
