@@ -19,6 +19,8 @@ packages=(
   dpkg-dev file lintian xscreensaver strace
   # the display under a Wayland compositor
   qt6-wayland weston
+  # the system's reasons in German: a German locale made for the test
+  locales libc-l10n
 )
 if [ "$#" -gt 0 ]; then packages+=("$@"); fi
 

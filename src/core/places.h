@@ -33,7 +33,8 @@ FilePlaces FilePlacesFor(std::string_view executablePath, const Environment& env
 // Whether folder is one the system owns, by its name: on POSIX /usr, /opt,
 // /bin, /sbin, /lib, /lib32, /lib64, /libx32 and everything below them; on
 // Windows %SystemRoot%, %ProgramFiles%, %ProgramFiles(x86)% and
-// %ProgramW6432% and below.
+// %ProgramW6432%, %LOCALAPPDATA%\Programs, the folder the user had our
+// installer put the saver in, and below.
 bool InSystemFolder(std::string_view folder, const Environment& environment);
 
 // Whether anything is at the name, even a link to nowhere or what cannot

@@ -19,7 +19,9 @@ struct UserFolders {
 // the user has no folders of their own.
 std::optional<UserFolders> UserFoldersFrom(const Environment& absolute);
 
-// The tops of the folders the system owns, lexically normal.
+// The tops of the folders the system owns, lexically normal; on Windows
+// also the folders installers keep programs in, among them our own
+// installer's, wherever the user had it put the saver.
 std::vector<std::filesystem::path> SystemFolders(const Environment& absolute);
 
 }  // namespace os

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QtGlobal>
 #include <cctype>
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -99,6 +100,9 @@ QtPlatform::QtPlatform(int argc, char** argv) {
   // A write to an X server that has gone would kill us outright, lock and
   // all; failing instead, it reaches the handler above.
   std::signal(SIGPIPE, SIG_IGN);
+  // The system's reasons (strerror) in the user's language from the start;
+  // Qt sets the rest of the locale only with its application.
+  std::setlocale(LC_MESSAGES, "");
 }
 
 QtPlatform::~QtPlatform() = default;

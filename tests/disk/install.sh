@@ -62,6 +62,16 @@ expect_lock_error() {  # expect_lock_error <case> <text> <program> [prefix comma
 
 mkdir "$prefix/bin/clocksaver.in1"
 expect_lock_error "a folder named like the lock file" clocksaver.in1 "$exe"
+# The reason is the system's, in the user's language: German on a German
+# system (a German locale of our own, where one can be made).
+mkdir "$prefix/locale"
+if [ -f /usr/share/locale/de/LC_MESSAGES/libc.mo ] &&
+  localedef -i de_DE -f UTF-8 "$prefix/locale/de_DE.UTF-8" >/dev/null 2>&1; then
+  expect_lock_error "the same on a German system" "Ist ein Verzeichnis" "$exe" \
+    env LOCPATH="$prefix/locale" LC_ALL=de_DE.UTF-8
+else
+  echo "no German locale can be made here: that case skipped"
+fi
 rmdir "$prefix/bin/clocksaver.in1"
 # Nor anywhere else: the user's folder cannot be made either.
 if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
