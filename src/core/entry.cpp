@@ -47,7 +47,12 @@ int RunProgram(plat::Platform& platform, const std::vector<std::string>& argumen
   if (hosted && !platform.HostWindowOnPrimaryMonitor()) return platform.CoverHostWindow();
 
   auto lock = platform.CreateLock();
-  switch (lock->Acquire(lockFileName, error)) {
+  plat::LockResult locked = lock->Acquire(lockFileName, error);
+  if (locked == plat::LockResult::Busy && mode == RunMode::Display &&
+      platform.EndPreview(lockFileName)) {
+    locked = lock->Acquire(lockFileName, error);
+  }
+  switch (locked) {
     case plat::LockResult::Busy:
       // Another copy runs: in a window of our own, keep it black instead.
       if (hosted) return platform.CoverHostWindow();

@@ -59,27 +59,34 @@ QRect NativeGeometry(const QScreen* screen) {
 
 }  // namespace
 
-bool OnPrimaryScreen(WId window) {
+HostPlace PlaceOf(WId window) {
   xcb_connection_t* connection = Connection();
   const QScreen* primary = QGuiApplication::primaryScreen();
-  if (!connection || !primary) return true;
+  if (!connection || !primary) return HostPlace::Primary;
   const auto id = static_cast<xcb_window_t>(window);
   xcb_get_geometry_reply_t* geometry =
       xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr);
-  if (!geometry) return true;
+  if (!geometry) return HostPlace::Primary;
   const xcb_window_t root = geometry->root;
-  const auto x = static_cast<std::int16_t>(geometry->width / 2);
-  const auto y = static_cast<std::int16_t>(geometry->height / 2);
+  const QSize size(geometry->width, geometry->height);
   std::free(geometry);
   xcb_translate_coordinates_reply_t* reply = xcb_translate_coordinates_reply(
-      connection, xcb_translate_coordinates(connection, id, root, x, y), nullptr);
-  if (!reply) return true;
-  const QPoint centre(reply->dst_x, reply->dst_y);
+      connection, xcb_translate_coordinates(connection, id, root, 0, 0), nullptr);
+  if (!reply) return HostPlace::Primary;
+  const QRect area(QPoint(reply->dst_x, reply->dst_y), size);
   std::free(reply);
-  if (NativeGeometry(primary).contains(centre)) return true;
   const QList<QScreen*> screens = QGuiApplication::screens();
-  return std::none_of(screens.begin(), screens.end(),
-                      [&](const QScreen* s) { return NativeGeometry(s).contains(centre); });
+  const auto any = [&](auto test) { return std::any_of(screens.begin(), screens.end(), test); };
+  // A blank covers a monitor; anything smaller is a preview in a settings
+  // window, which shows the clocks wherever it is.
+  if (!any([&](const QScreen* s) { return area.contains(NativeGeometry(s)); })) {
+    return HostPlace::Preview;
+  }
+  const QPoint centre = area.center();
+  if (NativeGeometry(primary).contains(centre)) return HostPlace::Primary;
+  return any([&](const QScreen* s) { return NativeGeometry(s).contains(centre); })
+             ? HostPlace::Other
+             : HostPlace::Primary;
 }
 
 std::optional<WId> HostWindowId() {

@@ -88,6 +88,7 @@ class QtDisplayWindow : public plat::DisplayWindow {
   // XSCREENSAVER_WINDOW names, where that is set, covering it instead.
   void ShowFullScreen();
   int covers() const { return static_cast<int>(covers_.size()); }
+  bool InHostWindow() const { return host_ != nullptr; }
   // Pretends the screen has this size (the snapshot tool, tests).
   void SetScreenSize(QSize size) { screenSize_ = size; }
 

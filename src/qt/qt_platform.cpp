@@ -1,7 +1,9 @@
 #include "qt_platform.h"
 
+#include <pwd.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QtGlobal>
 #include <cctype>
@@ -14,6 +16,7 @@
 
 #include "host_window.h"
 #include "os/posix/posix_lock.h"
+#include "os/user_folders.h"
 #include "qt_canvas.h"
 #include "qt_dialog.h"
 #include "qt_display.h"
@@ -56,6 +59,26 @@ void MessageHandler(QtMsgType type, const QMessageLogContext&, const QString& me
 }
 
 bool Empty(const char* value) { return value == nullptr || *value == '\0'; }
+
+// The runtime folder the lock is in is the one Qt and the session bus are
+// to use too, also when the host left XDG_RUNTIME_DIR out. Where there is
+// none, Qt makes a folder of its own in the temporary folder: the name of
+// that, when it is not there yet.
+std::string UseRuntimeFolder() {
+  const auto folder = os::RuntimeFolder([](const char* name) -> std::optional<std::string> {
+    const char* value = std::getenv(name);
+    if (Empty(value) || value[0] != '/') return std::nullopt;
+    return value;
+  });
+  if (folder) {
+    setenv("XDG_RUNTIME_DIR", folder->c_str(), 1);
+    return {};
+  }
+  const passwd* pw = ::getpwuid(::geteuid());
+  if (!pw || !pw->pw_name) return {};
+  const std::string made = QDir::tempPath().toStdString() + "/runtime-" + pw->pw_name;
+  return ::access(made.c_str(), F_OK) == 0 ? std::string() : made;
+}
 
 // With no session bus address, libdbus tries the user's bus socket and
 // otherwise autolaunches a bus (dbus-launch and a dbus-daemon) that outlives
@@ -109,8 +132,11 @@ QApplication& QtPlatform::App() {
       RemoveHeldLock();
       std::_Exit(1);
     }
+    const std::string qtRuntime = UseRuntimeFolder();
     NoBusAutolaunch();
     app_ = std::make_unique<QApplication>(argc_, argv_);
+    // Qt wants it only while it starts; left, it would outlive us.
+    if (!qtRuntime.empty()) ::rmdir(qtRuntime.c_str());
   }
   return *app_;
 }
@@ -132,7 +158,11 @@ std::unique_ptr<plat::Bitmap> QtPlatform::CreateBitmap() {
 }
 
 std::unique_ptr<plat::InstanceLock> QtPlatform::CreateLock() {
-  return std::make_unique<PosixLock>();
+  return std::make_unique<PosixLock>(preview_);
+}
+
+bool QtPlatform::EndPreview(const std::string& lockPath) {
+  return !preview_ && PosixLock::EndGivingWayHolder(lockPath);
 }
 
 std::unique_ptr<plat::DisplayWindow> QtPlatform::CreateDisplayWindow(
@@ -172,7 +202,9 @@ bool QtPlatform::HostWindowOnPrimaryMonitor() {
   const auto id = HostWindowId();
   if (!id) return true;
   App();
-  return OnPrimaryScreen(*id);
+  const HostPlace place = PlaceOf(*id);
+  preview_ = place == HostPlace::Preview;
+  return place != HostPlace::Other;
 }
 
 int QtPlatform::CoverHostWindow() {

@@ -27,6 +27,7 @@ class QtPlatform : public plat::Platform {
   bool HostWindowGiven() override;
   bool HostWindowOnPrimaryMonitor() override;
   int CoverHostWindow() override;
+  bool EndPreview(const std::string& lockPath) override;
   void ReportError(std::string_view message) override;
 
   // The toolkit, started on first need: a start that opens no window needs
@@ -47,6 +48,7 @@ class QtPlatform : public plat::Platform {
   std::unique_ptr<QApplication> app_;
   QtDisplayWindow* display_ = nullptr;
   QtDialog* dialog_ = nullptr;
+  bool preview_ = false;  // the host's window is a settings window's preview
 };
 
 // False, with a line on standard error, when no display can be reached.

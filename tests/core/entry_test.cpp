@@ -9,6 +9,7 @@
 #include "file_bytes.h"
 #include "hauptw.h"
 #include "lockname.h"
+#include "os/user_folders.h"
 #include "run_mode.h"
 #include "settings.h"
 #include "usage.h"
@@ -267,14 +268,19 @@ TEST_F(EntryTest, HelpNamesTheStartingFileWhileItCounts) {
 }
 
 // An executable whose folder cannot serve (here: it is not there) keeps its
-// lock and settings in the user's folders, which are made for it.
+// lock and settings in the user's folders: the lock's is made at the start,
+// the settings' only when the settings are saved.
 TEST_F(EntryTest, AFolderThatCannotServeSendsTheFilesToTheUsersFolders) {
   const std::filesystem::path user = folder_.path() / "user";
 #ifdef _WIN32
   ScopedEnvironment appData("APPDATA", user.string());
   const std::filesystem::path settingsFolder = user / "clocksaver", lockFolder = settingsFolder;
 #else
+  if (os::RuntimeFolder([](const char*) { return std::nullopt; })) {
+    GTEST_SKIP() << "this user has a runtime folder of the system's";
+  }
   std::filesystem::create_directories(user / "run");
+  std::filesystem::permissions(user / "run", std::filesystem::perms::owner_all);
   ScopedEnvironment config("XDG_CONFIG_HOME", (user / "config").string());
   ScopedEnvironment runtime("XDG_RUNTIME_DIR", (user / "run").string());
   const std::filesystem::path settingsFolder = user / "config" / "clocksaver";
@@ -285,9 +291,14 @@ TEST_F(EntryTest, AFolderThatCannotServeSendsTheFilesToTheUsersFolders) {
   EXPECT_EQ(RunProgram(p, {"/C"}), 0);
   EXPECT_EQ(p.log.front(), "acquire " + (lockFolder / "saver.in1").string());
   EXPECT_EQ(SettingsFileName(), (settingsFolder / "saver.in1.ini").string());
-  EXPECT_TRUE(std::filesystem::is_directory(settingsFolder));
   EXPECT_TRUE(std::filesystem::is_directory(lockFolder));
   EXPECT_TRUE(p.errors.empty());
+#ifndef _WIN32
+  EXPECT_FALSE(std::filesystem::exists(settingsFolder)) << "made with nothing in it";
+#endif
+  std::string reason;
+  ASSERT_TRUE(SaveSettings("QZ0TRX", "0", "0", &reason)) << reason;
+  EXPECT_TRUE(std::filesystem::is_regular_file(settingsFolder / "saver.in1.ini"));
 }
 
 TEST_F(EntryTest, AUserFolderThatCannotBeMadeIsReportedWithExitCodeOne) {
@@ -314,7 +325,11 @@ TEST_F(EntryTest, AUserFolderThatCannotBeMadeIsReportedWithExitCodeOne) {
 TEST_F(EntryTest, ASettingsFolderThatCannotBeMadeLeavesTheDefaults) {
   const std::filesystem::path blocker = folder_.path() / "file", run = folder_.path() / "run";
   WriteBytes(blocker, "");
+  if (os::RuntimeFolder([](const char*) { return std::nullopt; })) {
+    GTEST_SKIP() << "this user has a runtime folder of the system's";
+  }
   std::filesystem::create_directories(run);
+  std::filesystem::permissions(run, std::filesystem::perms::owner_all);
   ScopedEnvironment config("XDG_CONFIG_HOME", blocker.string());
   ScopedEnvironment runtime("XDG_RUNTIME_DIR", run.string());
   for (const char* mode : {"/S", "/C"}) {
