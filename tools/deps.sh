@@ -19,6 +19,8 @@ packages=(
   dpkg-dev file lintian xscreensaver strace
   # the display under a Wayland compositor
   qt6-wayland weston
+  # the other screen-saver hosts the tests run it under
+  mate-screensaver xsecurelock xautolock
 )
 if [ "$#" -gt 0 ]; then packages+=("$@"); fi
 

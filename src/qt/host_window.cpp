@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include <dlfcn.h>
 #include <xcb/xcb.h>
 
 namespace {
@@ -57,7 +58,31 @@ QRect NativeGeometry(const QScreen* screen) {
   return {g.topLeft(), (QSizeF(g.size()) * screen->devicePixelRatio()).toSize()};
 }
 
+bool windowManagerRequestsHeld = false;
+
 }  // namespace
+
+void HoldBackWindowManagerRequests() { windowManagerRequestsHeld = true; }
+
+// Qt tells the window manager about every window it makes (_NET_WM_STATE,
+// sent to the root window), children too. Inside a host's window there is
+// no window manager to tell, and hosts such as xsecurelock, which watch
+// the root window, take the requests for something gone wrong. The
+// executable exports this, so Qt's calls come here first.
+extern "C" xcb_void_cookie_t xcb_send_event(xcb_connection_t* connection, uint8_t propagate,
+                                            xcb_window_t destination, uint32_t mask,
+                                            const char* event) {
+  using Send = xcb_void_cookie_t (*)(xcb_connection_t*, uint8_t, xcb_window_t, uint32_t,
+                                     const char*);
+  static const auto send = reinterpret_cast<Send>(::dlsym(RTLD_NEXT, "xcb_send_event"));
+  if (windowManagerRequestsHeld &&
+      (reinterpret_cast<const xcb_generic_event_t*>(event)->response_type & 0x7f) ==
+          XCB_CLIENT_MESSAGE &&
+      destination == xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root) {
+    return {};
+  }
+  return send(connection, propagate, destination, mask, event);
+}
 
 HostPlace PlaceOf(WId window) {
   xcb_connection_t* connection = Connection();

@@ -18,6 +18,10 @@ std::optional<WId> HostWindowId();
 enum class HostPlace { Preview, Primary, Other };
 HostPlace PlaceOf(WId window);
 
+// From now on no requests to the window manager go out: everything of ours
+// is inside a host's window.
+void HoldBackWindowManagerRequests();
+
 // Watches a window of another program on the X server. onGone runs once,
 // when the window is destroyed; onResize whenever its size changes.
 class HostWindowWatch : public QAbstractNativeEventFilter {

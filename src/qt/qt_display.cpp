@@ -236,6 +236,7 @@ void QtDisplayWindow::ShowFullScreen() {
     if (host_) {
       screenSize_ = size;
       form_->setWindowFlags(Qt::Widget | Qt::FramelessWindowHint);
+      HoldBackWindowManagerRequests();
       form_->winId();
       form_->windowHandle()->setParent(host_.get());
       form_->windowHandle()->installEventFilter(form_.get());
