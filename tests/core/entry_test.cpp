@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
 
 #include "entry.h"
@@ -57,6 +58,7 @@ class EntryTest : public ::testing::Test {
     return p;
   }
   std::string Acquired() const { return "acquire " + lock_; }
+  std::string EndPreview() const { return "end preview " + lock_; }
 
   ScratchFolder folder_{"entry_test_"};
   std::string exe_ = (folder_.path() / "saver").string();
@@ -136,7 +138,39 @@ TEST_F(EntryTest, BusyLockEndsQuietlyWithoutAWindow) {
     FakePlatform p = Fake();
     p.lockResult = plat::LockResult::Busy;
     EXPECT_EQ(RunProgram(p, {arg}), 0);
-    EXPECT_EQ(p.log, (std::vector<std::string>{Acquired()}));
+    // The display asks a preview to give way first; no preview holds it.
+    std::vector<std::string> log{Acquired()};
+    if (std::string(arg) == "/S") log.push_back(EndPreview());
+    EXPECT_EQ(p.log, log) << arg;
+    EXPECT_TRUE(p.errors.empty());
+  }
+}
+
+// A preview in a settings window that holds the lock gives way to a
+// display, which then takes the lock and runs; the dialog never ends one.
+TEST_F(EntryTest, APreviewHoldingTheLockGivesWayToTheDisplay) {
+  struct {
+    const char* arg;
+    bool hostWindow;
+    std::vector<std::string> log;
+  } cases[] = {
+      {"/S", false, {Acquired(), EndPreview(), Acquired(), "run", "release"}},
+      {"/S", true, {"on primary?", Acquired(), EndPreview(), Acquired(), "run", "release"}},
+      {"/C", false, {Acquired()}},
+  };
+  for (const auto& c : cases) {
+    FakePlatform p = Fake();
+    p.lockResult = plat::LockResult::Busy;
+    p.previewEnds = true;
+    p.hostWindow = c.hostWindow;
+    EXPECT_EQ(RunProgram(p, {c.arg}), 0) << c.arg;
+    // The lock, the preview and the run; not what the display drew.
+    std::vector<std::string> log;
+    std::copy_if(p.log.begin(), p.log.end(), std::back_inserter(log), [](const std::string& line) {
+      return line.rfind("acquire", 0) == 0 || line.rfind("end preview", 0) == 0 ||
+             line == "on primary?" || line == "run" || line == "release";
+    });
+    EXPECT_EQ(log, c.log) << c.arg << " " << c.hostWindow;
     EXPECT_TRUE(p.errors.empty());
   }
 }
@@ -152,9 +186,9 @@ TEST_F(EntryTest, BusyLockInAHostWindowCoversItUntilEnded) {
     std::vector<std::string> log;
     int exitCode;
   } cases[] = {
-      {"/S", true, 0, {"on primary?", Acquired(), "cover host window"}, 0},
-      {"/s", true, 1, {"on primary?", Acquired(), "cover host window"}, 1},
-      {"/S", false, 0, {Acquired()}, 0},
+      {"/S", true, 0, {"on primary?", Acquired(), EndPreview(), "cover host window"}, 0},
+      {"/s", true, 1, {"on primary?", Acquired(), EndPreview(), "cover host window"}, 1},
+      {"/S", false, 0, {Acquired(), EndPreview()}, 0},
       {"/C", true, 0, {Acquired()}, 0},
       {"/p", true, 0, {Acquired()}, 0},
   };

@@ -105,7 +105,8 @@ class FakeDisplay : public plat::DisplayWindow {
 
 class FakeLock : public plat::InstanceLock {
  public:
-  FakeLock(std::vector<std::string>& log, plat::LockResult result, bool releaseOk)
+  // result: read at each Acquire, so that the platform may free the lock.
+  FakeLock(std::vector<std::string>& log, const plat::LockResult& result, bool releaseOk)
       : log_(log), result_(result), releaseOk_(releaseOk) {}
   plat::LockResult Acquire(const std::string& path, std::string& error) override {
     log_.push_back("acquire " + path);
@@ -120,7 +121,7 @@ class FakeLock : public plat::InstanceLock {
 
  private:
   std::vector<std::string>& log_;
-  plat::LockResult result_;
+  const plat::LockResult& result_;
   bool releaseOk_;
 };
 
@@ -178,6 +179,11 @@ class FakePlatform : public plat::Platform {
     log.push_back("cover host window");
     return coverExitCode;
   }
+  bool EndPreview(const std::string& lockPath) override {
+    log.push_back("end preview " + lockPath);
+    if (previewEnds) lockResult = plat::LockResult::Acquired;
+    return previewEnds;
+  }
   void ReportError(std::string_view message) override { errors.emplace_back(message); }
 
   std::string executable = "/opt/clock/saver";
@@ -186,6 +192,7 @@ class FakePlatform : public plat::Platform {
   bool hostWindow = false;
   bool onPrimary = true;
   int coverExitCode = 0;
+  bool previewEnds = false;  // a preview held the lock and gave way
   std::function<void()> onRun;
   std::vector<std::string> log;
   std::vector<std::string> errors;
