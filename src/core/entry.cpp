@@ -48,8 +48,8 @@ int RunProgram(plat::Platform& platform, const std::vector<std::string>& argumen
 
   auto lock = platform.CreateLock();
   plat::LockResult locked = lock->Acquire(lockFileName, error);
-  if (locked == plat::LockResult::Busy && mode == RunMode::Display &&
-      platform.EndPreview(lockFileName)) {
+  // A preview in a settings window gives way to the host's blank.
+  if (locked == plat::LockResult::Busy && hosted && platform.EndPreview(lockFileName)) {
     locked = lock->Acquire(lockFileName, error);
   }
   switch (locked) {

@@ -230,9 +230,10 @@ class Platform {
   // the process is asked to end or the window goes away. Returns the exit
   // code.
   virtual int CoverHostWindow() = 0;
-  // For a display that is no preview and finds the lock taken: ends the
-  // preview in a settings window that holds it, if one does, and true once
-  // it has let go. A preview gives way to the blank; nothing else does.
+  // For a display in a host's window that finds the lock taken: when this
+  // window is a blank and a preview in a settings window holds the lock,
+  // ends that preview and returns true once it has let go. A preview gives
+  // way to the blank; nothing else does.
   virtual bool EndPreview(const std::string& lockPath) {
     (void)lockPath;
     return false;

@@ -138,25 +138,23 @@ TEST_F(EntryTest, BusyLockEndsQuietlyWithoutAWindow) {
     FakePlatform p = Fake();
     p.lockResult = plat::LockResult::Busy;
     EXPECT_EQ(RunProgram(p, {arg}), 0);
-    // The display asks a preview to give way first; no preview holds it.
-    std::vector<std::string> log{Acquired()};
-    if (std::string(arg) == "/S") log.push_back(EndPreview());
-    EXPECT_EQ(p.log, log) << arg;
+    EXPECT_EQ(p.log, (std::vector<std::string>{Acquired()})) << arg;
     EXPECT_TRUE(p.errors.empty());
   }
 }
 
 // A preview in a settings window that holds the lock gives way to a
-// display, which then takes the lock and runs; the dialog never ends one.
+// display in a host's window, which then takes the lock and runs; a copy
+// in a window of its own and the dialog never end one.
 TEST_F(EntryTest, APreviewHoldingTheLockGivesWayToTheDisplay) {
   struct {
     const char* arg;
     bool hostWindow;
     std::vector<std::string> log;
   } cases[] = {
-      {"/S", false, {Acquired(), EndPreview(), Acquired(), "run", "release"}},
       {"/S", true, {"on primary?", Acquired(), EndPreview(), Acquired(), "run", "release"}},
-      {"/C", false, {Acquired()}},
+      {"/S", false, {Acquired()}},
+      {"/C", true, {Acquired()}},
   };
   for (const auto& c : cases) {
     FakePlatform p = Fake();
@@ -188,7 +186,7 @@ TEST_F(EntryTest, BusyLockInAHostWindowCoversItUntilEnded) {
   } cases[] = {
       {"/S", true, 0, {"on primary?", Acquired(), EndPreview(), "cover host window"}, 0},
       {"/s", true, 1, {"on primary?", Acquired(), EndPreview(), "cover host window"}, 1},
-      {"/S", false, 0, {Acquired(), EndPreview()}, 0},
+      {"/S", false, 0, {Acquired()}, 0},
       {"/C", true, 0, {Acquired()}, 0},
       {"/p", true, 0, {Acquired()}, 0},
   };

@@ -251,6 +251,21 @@ fi
 wait "$XSS_PID" 2>/dev/null
 XSS_PID=
 
+# A copy of the user's in a host's window that keeps running (hosts may
+# start one and replace it at once); its pid.
+hosted_saver() {
+  local p
+  for _ in $(seq 100); do
+    for p in $(pgrep -u "$user" -x clocksaver); do
+      grep -qz '^XSCREENSAVER_WINDOW=' "/proc/$p/environ" 2>/dev/null || continue
+      sleep 0.5
+      running "$p" && { echo "$p"; return 0; }
+    done
+    sleep 0.1
+  done
+  return 1
+}
+
 # --- mate-screensaver -------------------------------------------------------------
 # It lists the saver by its desktop entry and runs what it names from
 # XScreenSaver's folder, with an environment of its own that has no
@@ -273,11 +288,9 @@ if command -v mate-screensaver >/dev/null && command -v dbus-launch >/dev/null; 
   "${mate[@]}" gsettings set org.mate.screensaver lock-enabled false
   "${mate[@]}" mate-screensaver-preferences >"$work/mate-prefs.log" 2>&1 &
   prefs=$!
-  preview=
-  for _ in $(seq 100); do preview=$(user_saver); [ -n "$preview" ] && break; sleep 0.1; done
-  if [ -n "$preview" ]; then
-    check "mate's preferences preview it in their window" \
-      grep -qz '^XSCREENSAVER_WINDOW=' "/proc/$preview/environ"
+  if preview=$(hosted_saver); then
+    pass "mate's preferences preview it in their window"
+    check "the preview holds the lock" test -f "$runtime/clocksaver/clocksaver.in1"
   else
     fail "mate's preferences show no preview of clocksaver: $(tail -1 "$work/mate-prefs.log")"
   fi
@@ -340,11 +353,9 @@ if command -v xsecurelock >/dev/null && command -v chpasswd >/dev/null; then
   echo "$user:$password" | chpasswd
   "${as_user[@]}" XSECURELOCK_SAVER=saver_clocksaver xsecurelock >"$work/xsecurelock.log" 2>&1 &
   xsl=$!
-  hack=
-  for _ in $(seq 100); do hack=$(user_saver); [ -n "$hack" ] && break; sleep 0.1; done
-  if [ -n "$hack" ]; then
-    check "xsecurelock hands it a window" grep -qz '^XSCREENSAVER_WINDOW=' "/proc/$hack/environ"
-    sleep 2
+  if hack=$(hosted_saver); then
+    pass "xsecurelock runs it in its window"
+    sleep 1
     screenshot "$work/xsecurelock.png"
     for p in 400,100 700,50; do
       check "xsecurelock: picture at ($p)" test "$(pixel "${p%,*}" "${p#*,}" "$work/xsecurelock.png")" = \
