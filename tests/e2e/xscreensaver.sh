@@ -256,8 +256,14 @@ else
   for _ in $(seq 50); do [ -e "$work/clocksaver.in1" ] && break; sleep 0.1; done
   check "the preview holds the lock" test -e "$work/clocksaver.in1"
   window=$(tail -n +"$((line + 1))" "$work/starts" | awk '{print $2; exit}')
-  screenshot "$work/preview.png" "$window"
-  check "the preview shows the clocks" test "$(convert "$work/preview.png" -format '%[fx:maxima.intensity > 0.1 ? 1 : 0]' info:)" = 1
+  shows=
+  for _ in $(seq 20); do  # up to 5 s for its first frame
+    screenshot "$work/preview.png" "$window"
+    [ "$(convert "$work/preview.png" -format '%[fx:maxima.intensity > 0.1 ? 1 : 0]' info:)" = 1 ] &&
+      { shows=1; break; }
+    sleep 0.25
+  done
+  check "the preview shows the clocks" test -n "$shows"
   line=$(wc -l <"$work/starts")
   run timeout 20 xscreensaver-command -activate >"$work/activate.log" 2>&1
   check "the daemon blanks while the preview runs" is "$?" 0
@@ -266,6 +272,9 @@ else
   echo "     monitor centres:$seen"
   check "the preview gave way" wait_gone "$preview" 5
   mapfile -t copies < <(copies_since "$line")
+  holder=
+  for p in "${copies[@]}"; do ls -l "/proc/$p/fd" 2>/dev/null | grep -q "\.in1$" && holder=$p; done
+  check "a copy of the blank holds the lock" test -n "$holder"
   unblank "${copies[@]}"
   check "unblanking leaves no copy of the blank running" is "$left" ""
 fi
