@@ -2,12 +2,12 @@
 # The Debian package as a user meets it: built with CPack, checked by
 # lintian, installed with apt-get onto this machine, then used by a new
 # ordinary user under an X server of our own: the clocks (/S), the settings
-# (/C) saved into ~/.config/clocksaver, and XScreenSaver finding the saver's
+# (/C) saved into ~/.config/clocksaver, XScreenSaver finding the saver's
 # description and running it in its window, mate-screensaver listing,
 # previewing and running it, xsecurelock showing it until the password is
-# typed. Root's dialog writes nothing
-# beside the program, a settings file an administrator put there gives a new
-# user the starting values, and the purge leaves nothing. The package and
+# typed. Root's dialog writes nothing beside the program, a settings file
+# an administrator put there gives a new user the starting values, and the
+# purge leaves nothing. The package and
 # the users are removed at the end. Needs root (77: skipped otherwise).
 #   deb.sh path/to/build-dir path/to/source-dir
 set -u
