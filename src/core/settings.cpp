@@ -8,10 +8,10 @@
 
 #include "OpDate.h"
 #include "filesys.h"
-#include "hauptw.h"
 #include "os/files.h"
 #include "os/paths.h"
 #include "places.h"
+#include "program_values.h"
 
 namespace {
 

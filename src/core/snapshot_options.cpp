@@ -10,15 +10,6 @@
 
 namespace {
 
-std::uint16_t fixedHour = 0, fixedMinute = 0, fixedSecond = 0;
-
-void FixedClock(std::uint16_t& h, std::uint16_t& m, std::uint16_t& s, std::uint16_t& ms) {
-  h = fixedHour;
-  m = fixedMinute;
-  s = fixedSecond;
-  ms = 0;
-}
-
 constexpr char kIni[] = ".ini";
 
 plat::Rect DialArea(const THauptwin& form, int left, int top) {
@@ -79,10 +70,7 @@ bool ParseSnapshotOptions(const std::vector<std::string>& arguments, SnapshotOpt
 }
 
 void ApplySnapshotOptions(const SnapshotOptions& options, const std::string& noFile) {
-  fixedHour = options.hour;
-  fixedMinute = options.minute;
-  fixedSecond = options.second;
-  SetClockSource(FixedClock);
+  SetFixedClock(options.hour, options.minute, options.second);
   const std::string suffix = kIni;
   lockFileName = options.settings.empty()
                      ? noFile
@@ -113,9 +101,8 @@ void PrintDayOfDials(THauptwin& form, const std::function<const ScreenPixels&()>
                         dial(form.localDialLeft, form.localDialTop)};
   std::vector<std::uint32_t> pixels;
   for (int minute = 0; minute < 24 * 60; ++minute) {
-    fixedHour = static_cast<std::uint16_t>(minute / 60);
-    fixedMinute = static_cast<std::uint16_t>(minute % 60);
-    fixedSecond = static_cast<std::uint16_t>(minute % 60);
+    const int hour = minute / 60, second = minute % 60;
+    SetFixedClock(hour, minute % 60, second);
     form.TimerUhrTimer();
     const ScreenPixels& now = screen();
     std::uint64_t whole = 14695981039346656037u, hands = whole;
@@ -135,8 +122,8 @@ void PrintDayOfDials(THauptwin& form, const std::function<const ScreenPixels&()>
         }
       }
     }
-    std::printf("%02u:%02u:%02u %016llx %016llx\n", unsigned{fixedHour}, unsigned{fixedMinute},
-                unsigned{fixedSecond}, static_cast<unsigned long long>(whole),
+    std::printf("%02d:%02d:%02d %016llx %016llx\n", hour, minute % 60, second,
+                static_cast<unsigned long long>(whole),
                 static_cast<unsigned long long>(hands));
   }
 }

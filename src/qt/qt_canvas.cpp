@@ -52,10 +52,6 @@ void QtCanvas::Flush() {
 }
 
 void QtCanvas::UsePen(QPainter& painter) const {
-  if (pen.style == plat::PenStyle::Clear) {
-    painter.setPen(Qt::NoPen);
-    return;
-  }
   // The outline of ellipses; lines are drawn without a QPen.
   QPen qpen(ToQColor(pen.color), std::max(1, pen.width), Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
   painter.setPen(qpen);
@@ -73,12 +69,10 @@ void QtCanvas::MoveTo(int x, int y) { position_ = QPoint(x, y); }
 
 void QtCanvas::LineTo(int x, int y) {
   // GDI's pixels, not Qt's stroke: the hands must look the same on both.
-  if (pen.style != plat::PenStyle::Clear) {
-    QPainter& painter = Painter();
-    const QColor colour = ToQColor(pen.color);
-    for (const pen::Span& span : pen::LineSpans(position_.x(), position_.y(), x, y, pen.width)) {
-      painter.fillRect(QRect(span.left, span.y, span.right - span.left, 1), colour);
-    }
+  QPainter& painter = Painter();
+  const QColor colour = ToQColor(pen.color);
+  for (const pen::Span& span : pen::LineSpans(position_.x(), position_.y(), x, y, pen.width)) {
+    painter.fillRect(QRect(span.left, span.y, span.right - span.left, 1), colour);
   }
   position_ = QPoint(x, y);
 }
@@ -93,7 +87,7 @@ void QtCanvas::Ellipse(int x1, int y1, int x2, int y2) {
   // antialiasing every pixel is either the pen's, the brush's or untouched,
   // so the copy gives the very pixels drawing it would.
   const auto same = [&](const DrawnEllipse& e) {
-    return e.box == box && e.pen.style == pen.style && e.pen.width == pen.width &&
+    return e.box == box && e.pen.width == pen.width &&
            e.pen.color == pen.color && e.brush.style == brush.style && e.brush.color == brush.color;
   };
   auto drawn = std::find_if(ellipses_.begin(), ellipses_.end(), same);
@@ -108,7 +102,7 @@ void QtCanvas::Ellipse(int x1, int y1, int x2, int y2) {
     UseBrush(p);
     // A drawn outline covers one pixel past its rectangle's right and
     // bottom; the box's right and bottom are outside it.
-    p.drawEllipse(pen.style == plat::PenStyle::Solid ? box.adjusted(0, 0, -1, -1) : box);
+    p.drawEllipse(box.adjusted(0, 0, -1, -1));
     p.end();
     ellipses_.push_back(std::move(e));
     drawn = ellipses_.end() - 1;

@@ -97,11 +97,6 @@ TEST(CanvasContract, LinesLeaveOutTheirLastPointAndKeepThePen) {
   EXPECT_EQ(Count(*bitmap, {0, 0, 20, 20}, plat::clRed), 8 + 5);
 }
 
-TEST(CanvasContract, AClearPenDrawsNoLine) {
-  auto bitmap = WithLine({plat::PenStyle::Clear, 3, plat::clRed}, 2, 10, 18, 10);
-  EXPECT_EQ(Count(*bitmap, {0, 0, 20, 20}, plat::clWhite), 20 * 20);
-}
-
 TEST(CanvasContract, WiderPensAreWider) {
   auto bitmap = WithLine({plat::PenStyle::Solid, 3, plat::clYellow}, 3, 10, 16, 10);
   for (int y = 9; y <= 11; ++y) EXPECT_EQ(PixelAt(*bitmap, 8, y), plat::clYellow) << y;

@@ -10,8 +10,8 @@
 
 #include "OpDate.h"
 #include "file_bytes.h"
-#include "hauptw.h"
 #include "os/user_folders.h"
+#include "program_values_guard.h"
 #include "settings.h"
 
 namespace fs = std::filesystem;
@@ -206,12 +206,7 @@ void PrintTo(const StartingCase& c, std::ostream* os) { *os << c.name; }
 
 class StartingTest : public ::testing::TestWithParam<StartingCase> {
  protected:
-  void TearDown() override {
-    settingsFileName.clear();
-    startingSettingsFileName.clear();
-    localOffset = 0;
-    utcOffset = -1;
-  }
+  ProgramValuesGuard kept_;
   ScratchFolder folder_{"starting_test_"};
 };
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "file_bytes.h"
-#include "os/posix/posix_lock.h"
+#include "os/lock.h"
 
 namespace {
 
@@ -22,9 +22,10 @@ class GiveWayTest : public ::testing::TestWithParam<bool> {
     if (::pipe(ready) != 0) return -1;
     const pid_t pid = ::fork();
     if (pid == 0) {
-      PosixLock lock(givesWay);
+      os::Lock lock;
       std::string error;
-      const char ok = lock.Acquire(path_, error) == plat::LockResult::Acquired ? '1' : '0';
+      const char ok = lock.Acquire(path_, error) == os::LockResult::Acquired ? '1' : '0';
+      if (ok == '1' && givesWay) lock.GiveWay();
       if (::write(ready[1], &ok, 1) != 1) ::_exit(2);
       for (;;) ::pause();
     }
@@ -43,20 +44,20 @@ TEST_P(GiveWayTest, OnlyAPreviewIsEnded) {
   const bool givesWay = GetParam();
   const pid_t holder = StartHolder(givesWay);
   ASSERT_GT(holder, 0);
-  PosixLock mine;
+  os::Lock mine;
   std::string error;
-  ASSERT_EQ(mine.Acquire(path_, error), plat::LockResult::Busy);
+  ASSERT_EQ(mine.Acquire(path_, error), os::LockResult::Busy);
 
-  EXPECT_EQ(PosixLock::EndGivingWayHolder(path_), givesWay);
+  EXPECT_EQ(os::Lock::EndGivingWayHolder(path_), givesWay);
   if (givesWay) {
     int status = 0;
     ASSERT_EQ(::waitpid(holder, &status, 0), holder);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
-    EXPECT_EQ(mine.Acquire(path_, error), plat::LockResult::Acquired) << error;
+    EXPECT_EQ(mine.Acquire(path_, error), os::LockResult::Acquired) << error;
     EXPECT_TRUE(mine.Release(error)) << error;
   } else {
     EXPECT_EQ(::waitpid(holder, nullptr, WNOHANG), 0) << "a lock that does not give way was ended";
-    EXPECT_EQ(mine.Acquire(path_, error), plat::LockResult::Busy);
+    EXPECT_EQ(mine.Acquire(path_, error), os::LockResult::Busy);
     ::kill(holder, SIGKILL);
     ::waitpid(holder, nullptr, 0);
   }
@@ -66,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(Holders, GiveWayTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Preview" : "NoPreview"; });
 
 TEST(GiveWay, NoFileNoHolder) {
-  EXPECT_FALSE(PosixLock::EndGivingWayHolder("/nonexistent/saver.in1"));
+  EXPECT_FALSE(os::Lock::EndGivingWayHolder("/nonexistent/saver.in1"));
 }
 
 }  // namespace

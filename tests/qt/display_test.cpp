@@ -13,6 +13,7 @@
 #include "OpDate.h"
 #include "geometry.h"
 #include "hauptw.h"
+#include "program_values_guard.h"
 #include "qt_display.h"
 #include "qt_platform.h"
 
@@ -20,26 +21,13 @@ namespace {
 
 QtPlatform* platform = nullptr;
 
-int clockH = 0, clockM = 0, clockS = 0;
-int clockReads = 0;
-void TestClock(std::uint16_t& h, std::uint16_t& m, std::uint16_t& s, std::uint16_t& ms) {
-  h = static_cast<std::uint16_t>(clockH);
-  m = static_cast<std::uint16_t>(clockM);
-  s = static_cast<std::uint16_t>(clockS);
-  ms = 0;
-  ++clockReads;
-}
-
-void SetTime(int h, int m, int s) { clockH = h, clockM = m, clockS = s; }
+void SetTime(int h, int m, int s) { SetFixedClock(h, m, s); }
 
 class Display : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetClockSource(TestClock);
     SetTime(0, 0, 15);
     lockFileName = "/dev/null/none";  // no settings file: the defaults
-    utcOffset = -1;
-    localOffset = 0;
     form = std::make_unique<THauptwin>(*platform);
     window = platform->display();
     window->SetScreenSize(QSize(800, 600));
@@ -48,7 +36,6 @@ class Display : public ::testing::Test {
   }
   void TearDown() override {
     form.reset();
-    SetClockSource(nullptr);
   }
 
   QRgb Pixel(int x, int y) {
@@ -60,6 +47,7 @@ class Display : public ::testing::Test {
     return window->pictureImage().copy();
   }
 
+  ProgramValuesGuard kept_;
   std::unique_ptr<THauptwin> form;
   QtDisplayWindow* window = nullptr;
   QImage clean;
@@ -336,11 +324,19 @@ TEST_F(Display, EveryKeyEndsAndLeavesTheTimerRunning) {
   }
 }
 
+// A clock standing at 00:00:15 that counts its reads: two a refresh.
+int clockReads = 0;
+void CountingClock(std::uint16_t& h, std::uint16_t& m, std::uint16_t& s, std::uint16_t& ms) {
+  h = 0, m = 0, s = 15, ms = 0;
+  ++clockReads;
+}
+
 TEST_F(Display, RefreshesFollowTheTimerNotThePaints) {
   // Showing the form paints it; each refresh repaints the picture. Neither
   // may set off another refresh, or they would follow without pause.
   window->SetScreenSize(QSize());
   window->ShowFullScreen();
+  SetClockSource(CountingClock);
   clockReads = 0;
   QElapsedTimer elapsed;
   elapsed.start();

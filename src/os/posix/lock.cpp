@@ -1,4 +1,4 @@
-#include "os/posix/posix_lock.h"
+#include "os/lock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -11,6 +11,8 @@
 #include <ctime>
 
 #include "os/posix/stop_signals.h"
+
+namespace os {
 
 namespace {
 
@@ -37,16 +39,16 @@ struct flock WholeFile() {
 
 }  // namespace
 
-PosixLock::~PosixLock() {
+Lock::~Lock() {
   if (fd_ >= 0) {
     std::string ignored;
     Release(ignored);
   }
 }
 
-const char* PosixLock::HeldPath() { return heldPath[0] ? heldPath : nullptr; }
+const char* Lock::HeldPath() { return heldPath[0] ? heldPath : nullptr; }
 
-plat::LockResult PosixLock::Acquire(const std::string& path, std::string& error) {
+LockResult Lock::Acquire(const std::string& path, std::string& error) {
   // A stop signal now would find a file made but not yet known as ours.
   const StopSignalsHeld held;
   for (;;) {
@@ -55,26 +57,26 @@ plat::LockResult PosixLock::Acquire(const std::string& path, std::string& error)
         ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
     if (fd < 0) {
       error = errno == ELOOP ? "it is a symbolic link; left as it is" : Reason();
-      return plat::LockResult::Failed;
+      return LockResult::Failed;
     }
     struct stat opened {};
     if (::fstat(fd, &opened) != 0) {
       error = Reason();
       ::close(fd);
-      return plat::LockResult::Failed;
+      return LockResult::Failed;
     }
     if (const char* refusal = Refusal(opened)) {
       error = refusal;
       ::close(fd);
-      return plat::LockResult::Failed;
+      return LockResult::Failed;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
       const int code = errno;
       ::close(fd);
-      if (code == EWOULDBLOCK) return plat::LockResult::Busy;
+      if (code == EWOULDBLOCK) return LockResult::Busy;
       errno = code;
       error = Reason();
-      return plat::LockResult::Failed;
+      return LockResult::Failed;
     }
     // A copy that was just ending may have removed the file between our open
     // and our lock; then we hold a name nobody sees, so start over.
@@ -84,21 +86,24 @@ plat::LockResult PosixLock::Acquire(const std::string& path, std::string& error)
       if (opened.st_size != 0 && ::ftruncate(fd, 0) != 0) {
         error = Reason();
         ::close(fd);
-        return plat::LockResult::Failed;
+        return LockResult::Failed;
       }
-      // Without the record lock this copy merely does not give way.
-      struct flock record = WholeFile();
-      if (givesWay_) ::fcntl(fd, F_SETLK, &record);
       fd_ = fd;
       path_ = path;
       if (path.size() < sizeof heldPath) std::memcpy(heldPath, path.c_str(), path.size() + 1);
-      return plat::LockResult::Acquired;
+      return LockResult::Acquired;
     }
     ::close(fd);
   }
 }
 
-bool PosixLock::EndGivingWayHolder(const std::string& path) {
+void Lock::GiveWay() {
+  // Without the record lock this copy merely does not give way.
+  struct flock record = WholeFile();
+  if (fd_ >= 0) ::fcntl(fd_, F_SETLK, &record);
+}
+
+bool Lock::EndGivingWayHolder(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
   struct flock record = WholeFile();
@@ -115,7 +120,7 @@ bool PosixLock::EndGivingWayHolder(const std::string& path) {
   return free;
 }
 
-bool PosixLock::Release(std::string& error) {
+bool Lock::Release(std::string& error) {
   if (fd_ < 0) return true;
   const StopSignalsHeld held;
   // Remove the name while still holding the lock, so a newcomer that opened
@@ -128,3 +133,5 @@ bool PosixLock::Release(std::string& error) {
   fd_ = -1;
   return removed && closed;
 }
+
+}  // namespace os
