@@ -13,6 +13,7 @@
 #include "OpDate.h"
 #include "geometry.h"
 #include "hauptw.h"
+#include "pen_pixels.h"
 #include "program_values_guard.h"
 #include "qt_display.h"
 #include "qt_platform.h"
@@ -351,9 +352,9 @@ TEST_F(Display, RefreshesFollowTheTimerNotThePaints) {
   window->Close();
 }
 
-// Dots are drawn once and then copied: the copy must be what the painter
-// draws, on any background, wherever the dot lies.
-TEST(Canvas, ADotIsWhatThePainterDraws) {
+// A dot sets exactly the core's pixels for it, over any background,
+// wherever it lies, even partly off the image, however often drawn.
+TEST(Canvas, ADotSetsTheCorePixels) {
   QImage background(40, 30, QImage::Format_RGB32);
   for (int y = 0; y < background.height(); ++y) {
     for (int x = 0; x < background.width(); ++x) background.setPixel(x, y, qRgb(x * 6, y * 8, 90));
@@ -375,18 +376,17 @@ TEST(Canvas, ADotIsWhatThePainterDraws) {
     }
     canvas.Flush();
     QImage reference = background.copy();
-    QPainter painter(&reference);
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(QPen(QColor(128, 128, 128), c.penWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
-    if (c.brush == plat::BrushStyle::Solid) {
-      painter.setBrush(QColor(255, 255, 0));
-    } else {
-      painter.setBrush(Qt::NoBrush);
-    }
-    // An outline covers one pixel past its rectangle; the box's right and
-    // bottom are outside the dot.
-    painter.drawEllipse(c.box.adjusted(0, 0, -1, -1));
-    painter.end();
+    const pen::EllipsePixels pixels = pen::EllipseSpans(c.box.left(), c.box.top(), c.box.right() + 1,
+                                                        c.box.bottom() + 1, c.penWidth);
+    const auto paint = [&](const std::vector<pen::Span>& spans, QRgb colour) {
+      for (const pen::Span& s : spans) {
+        for (int x = s.left; x < s.right; ++x) {
+          if (reference.rect().contains(x, s.y)) reference.setPixel(x, s.y, colour);
+        }
+      }
+    };
+    if (c.brush == plat::BrushStyle::Solid) paint(pixels.inside, qRgb(255, 255, 0));
+    paint(pixels.outline, qRgb(128, 128, 128));
     EXPECT_EQ(bitmap.image(), reference) << c.box.x() << "," << c.box.y() << " pen " << c.penWidth;
   }
 }
