@@ -21,6 +21,8 @@ packages=(
   qt6-wayland weston
   # the system's reasons in German: a German locale made for the test
   locales libc-l10n
+  # the other screen-saver hosts the tests run it under
+  mate-screensaver xsecurelock xautolock
 )
 if [ "$#" -gt 0 ]; then packages+=("$@"); fi
 

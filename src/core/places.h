@@ -19,8 +19,9 @@ struct FilePlaces {
   // left there by an older copy or an administrator. Read for the starting
   // values while the user has no settings file, never written.
   std::string startingSettings;
-  // The user's folders these need, made before the lock is taken; empty
-  // when beside the executable. Both may be the same folder.
+  // The user's folders these need, empty when beside the executable; both
+  // may be the same folder. The lock's is made before the lock is taken,
+  // the settings' only by the first save.
   std::string lockFolder, settingsFolder;
 };
 
@@ -41,7 +42,7 @@ bool InSystemFolder(std::string_view folder, const Environment& environment);
 // be read: a settings file there is the user's own.
 bool NamePresent(std::string_view name);
 
-// Makes the folders the places need. Only the lock's folder counts: false,
-// with the folder and the system's reason, when it cannot be made. Without
-// its folder the settings give the defaults, and a save says why it fails.
+// Makes the lock's folder: false, with the folder and the system's reason,
+// when it cannot be made. The settings' folder waits for a save, which
+// says why it fails; until then the settings give the defaults.
 bool MakeFolders(const FilePlaces& places, std::string& error);

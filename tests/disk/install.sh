@@ -18,6 +18,14 @@ chmod 755 "$prefix"
 "$cmake" --install "$build" --prefix "$prefix" >/dev/null || { echo "FAIL: cmake --install"; exit 1; }
 exe=$prefix/bin/clocksaver
 [ -x "$exe" ] || { echo "FAIL: no bin/clocksaver under the prefix"; exit 1; }
+# What mate-screensaver, xfce4-screensaver and xsecurelock look for, under
+# the prefix too; the module finds the program beside its own folder.
+grep -qx 'Exec=clocksaver /S' "$prefix/share/applications/screensavers/clocksaver.desktop" ||
+  fail "no desktop entry for screen-saver hosts under the prefix"
+module=$prefix/libexec/xsecurelock/saver_clocksaver
+[ -x "$module" ] || fail "no xsecurelock module under the prefix"
+grep -q '"$(dirname "$0")/../../bin/clocksaver" /S' "$module" 2>/dev/null ||
+  fail "the xsecurelock module does not start bin/clocksaver /S"
 start_xvfb 1024x768 || { echo "SKIP: Xvfb cannot start here"; exit 77; }
 
 # Runs from where it was installed, its files beside it.

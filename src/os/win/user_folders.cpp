@@ -46,6 +46,8 @@ std::optional<UserFolders> UserFoldersFrom(const Environment& absolute) {
   return UserFolders{folder, folder};
 }
 
+std::optional<std::string> RuntimeFolder(const Environment&) { return std::nullopt; }
+
 std::vector<std::filesystem::path> SystemFolders(const Environment& absolute) {
   std::vector<std::filesystem::path> tops;
   for (const char* name : {"SystemRoot", "ProgramFiles", "ProgramFiles(x86)", "ProgramW6432"}) {
