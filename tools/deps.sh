@@ -19,6 +19,10 @@ packages=(
   dpkg-dev file lintian xscreensaver strace
   # the display under a Wayland compositor
   qt6-wayland weston
+  # the system's reasons in German: a German locale made for the test
+  locales libc-l10n
+  # the other screen-saver hosts the tests run it under
+  mate-screensaver xsecurelock xautolock
 )
 if [ "$#" -gt 0 ]; then packages+=("$@"); fi
 
