@@ -7,6 +7,7 @@
 
 #include "builtin_fonts.h"
 #include "cp1252.h"
+#include "pen_pixels.h"
 
 namespace {
 
@@ -55,8 +56,7 @@ void QtCanvas::UsePen(QPainter& painter) const {
     painter.setPen(Qt::NoPen);
     return;
   }
-  // Flat ends: a hand reaching the edge of its dial square must not spill
-  // past it, where the next refresh would not wipe it.
+  // The outline of ellipses; lines are drawn without a QPen.
   QPen qpen(ToQColor(pen.color), std::max(1, pen.width), Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
   painter.setPen(qpen);
 }
@@ -72,11 +72,15 @@ void QtCanvas::UseBrush(QPainter& painter) const {
 void QtCanvas::MoveTo(int x, int y) { position_ = QPoint(x, y); }
 
 void QtCanvas::LineTo(int x, int y) {
-  const QPoint to(x, y);
-  QPainter& painter = Painter();
-  UsePen(painter);
-  painter.drawLine(position_, to);
-  position_ = to;
+  // GDI's pixels, not Qt's stroke: the hands must look the same on both.
+  if (pen.style != plat::PenStyle::Clear) {
+    QPainter& painter = Painter();
+    const QColor colour = ToQColor(pen.color);
+    for (const pen::Span& span : pen::LineSpans(position_.x(), position_.y(), x, y, pen.width)) {
+      painter.fillRect(QRect(span.left, span.y, span.right - span.left, 1), colour);
+    }
+  }
+  position_ = QPoint(x, y);
 }
 
 void QtCanvas::Ellipse(int x1, int y1, int x2, int y2) {

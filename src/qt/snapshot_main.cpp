@@ -2,7 +2,7 @@
 // time, on a screen of a given size, after a number of refreshes, through
 // the same canvas and screen pixels as the display.
 //   clocksaver-snapshot [--time HH:MM:SS] [--screen WxH] [--settings FILE]
-//                       [--refreshes N] [--areas] out.png
+//                       [--refreshes N] [--areas] [--day-of-dials] out.png
 #include <QImage>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +34,9 @@ int main(int argc, char** argv) {
   for (int i = 0; i < options.refreshes; ++i) form.TimerUhrTimer();
 
   if (options.areas) PrintSnapshotAreas(form, display.pixels());
+  if (options.dayOfDials) {
+    PrintDayOfDials(form, [&]() -> const ScreenPixels& { return display.pixels(); });
+  }
   if (options.output.empty()) return 0;
   if (!display.RenderFrame().save(QString::fromStdString(options.output), "PNG")) {
     std::fprintf(stderr, "clocksaver-snapshot: cannot write %s\n", options.output.c_str());

@@ -2,7 +2,7 @@
 // given clock time, on a screen of a given size, after a number of
 // refreshes, through the same GDI canvas and screen pixels as the .scr.
 //   clocksaver-snapshot [--time HH:MM:SS] [--screen WxH] [--settings FILE]
-//                       [--refreshes N] [--areas] out.bmp
+//                       [--refreshes N] [--areas] [--day-of-dials] out.bmp
 #include "win_api.h"
 
 #include <cstdio>
@@ -36,6 +36,12 @@ int main(int argc, char** argv) {
   GdiFlush();
 
   if (options.areas) PrintSnapshotAreas(form, display.pixels());
+  if (options.dayOfDials) {
+    PrintDayOfDials(form, [&]() -> const ScreenPixels& {
+      GdiFlush();
+      return display.pixels();
+    });
+  }
   if (options.output.empty()) return 0;
   const std::vector<std::uint32_t> frame = display.pixels().RenderFrame();
   const std::vector<std::uint8_t> bmp = EncodeBmp24(frame.data(), width, width, height);

@@ -1,5 +1,6 @@
 // What the system relies on from a canvas, whatever draws it: pen, brush
-// and font stay as set, lines leave out their last point, ellipses are
+// and font stay as set, lines set GDI's pixels (the first point in, the
+// last left out, wide pens flat at their ends), ellipses are
 // inscribed with right and bottom exclusive, the same call gives the same
 // pixels, texts on a clear brush leave the background, and CopyRect copies
 // pixel for pixel. Text edges may be antialiased, so texts are checked by
@@ -8,8 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace plat {
 // So that failures show colours, not bytes.
@@ -113,6 +119,132 @@ TEST(CanvasContract, WidePensEndAtTheirEndPoint) {
     EXPECT_EQ(PixelAt(*bitmap, 10, 5), plat::clYellow) << width;
     for (int x = 7; x <= 13; ++x) EXPECT_EQ(PixelAt(*bitmap, x, 4), plat::clWhite) << width << " " << x;
   }
+}
+
+// A line's pixels row by row, relative to its first point: in row y the
+// columns from left to right - 1. The pixels are GDI's.
+struct Row {
+  int y, left, right;
+};
+
+struct LineCase {
+  int width;
+  int dx, dy;  // the end point, from the first
+  std::vector<Row> rows;
+};
+
+// One pixel a row, in rows 0, step, 2 * step, ..., in the columns the
+// digits give.
+std::vector<Row> OneARow(std::string_view columns, int step) {
+  std::vector<Row> rows;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    const int x = columns[i] - '0';
+    rows.push_back({static_cast<int>(i) * step, x, x + 1});
+  }
+  return rows;
+}
+
+// Draws the line from the middle of a bitmap of its own; every pixel is
+// the pen's where the rows say, and white elsewhere.
+void ExpectLine(const LineCase& c) {
+  const int middle = std::max(std::abs(c.dx), std::abs(c.dy)) + 6;
+  auto bitmap = NewBitmap(2 * middle, 2 * middle);
+  plat::Canvas& canvas = bitmap->GetCanvas();
+  canvas.pen = {plat::PenStyle::Solid, c.width, plat::clRed};
+  canvas.MoveTo(middle, middle);
+  canvas.LineTo(middle + c.dx, middle + c.dy);
+  const auto listed = [&](int x, int y) {
+    return std::any_of(c.rows.begin(), c.rows.end(),
+                       [&](const Row& r) { return r.y == y && r.left <= x && x < r.right; });
+  };
+  std::string missing, extra;
+  for (int y = 0; y < bitmap->Height(); ++y) {
+    for (int x = 0; x < bitmap->Width(); ++x) {
+      const bool set = PixelAt(*bitmap, x, y) == plat::clRed;
+      if (set == listed(x - middle, y - middle)) continue;
+      (set ? extra : missing) += " (" + std::to_string(x - middle) + "," + std::to_string(y - middle) + ")";
+    }
+  }
+  EXPECT_EQ(missing, "") << "pen " << c.width << " to (" << c.dx << "," << c.dy << ") leaves these white";
+  EXPECT_EQ(extra, "") << "pen " << c.width << " to (" << c.dx << "," << c.dy << ") sets these too";
+}
+
+// Whichever way it goes, a 1-pixel line keeps its first point and leaves
+// out its last; halfway between two pixels it takes the one GDI takes.
+TEST(CanvasContract, AThinLineKeepsItsFirstPointAndLeavesOutItsLastInEveryDirection) {
+  const LineCase cases[] = {
+    {1, 4, 0, {{0, 0, 4}}},  // right
+    {1, 4, 2, {{0, 0, 2}, {1, 2, 4}}},  // right, shallow down
+    {1, 3, 3, {{0, 0, 1}, {1, 1, 2}, {2, 2, 3}}},  // right and down
+    {1, 2, 4, {{0, 0, 1}, {1, 0, 1}, {2, 1, 2}, {3, 1, 2}}},  // down, steep right
+    {1, 0, 4, {{0, 0, 1}, {1, 0, 1}, {2, 0, 1}, {3, 0, 1}}},  // down
+    {1, -2, 4, {{0, 0, 1}, {1, -1, 0}, {2, -1, 0}, {3, -2, -1}}},  // down, steep left
+    {1, -3, 3, {{0, 0, 1}, {1, -1, 0}, {2, -2, -1}}},  // left and down
+    {1, -4, 2, {{0, -1, 1}, {1, -3, -1}}},  // left, shallow down
+    {1, -4, 0, {{0, -3, 1}}},  // left
+    {1, -4, -2, {{-2, -3, -2}, {-1, -2, 0}, {0, 0, 1}}},  // left, shallow up
+    {1, -3, -3, {{-2, -2, -1}, {-1, -1, 0}, {0, 0, 1}}},  // left and up
+    {1, -2, -4, {{-3, -2, -1}, {-2, -1, 0}, {-1, -1, 0}, {0, 0, 1}}},  // up, steep left
+    {1, 0, -4, {{-3, 0, 1}, {-2, 0, 1}, {-1, 0, 1}, {0, 0, 1}}},  // up
+    {1, 2, -4, {{-3, 1, 2}, {-2, 1, 2}, {-1, 0, 1}, {0, 0, 1}}},  // up, steep right
+    {1, 3, -3, {{-2, 2, 3}, {-1, 1, 2}, {0, 0, 1}}},  // right and up
+    {1, 4, -2, {{-2, 3, 4}, {-1, 1, 3}, {0, 0, 1}}},  // right, shallow up
+  };
+  for (const LineCase& c : cases) ExpectLine(c);
+}
+
+// The second hand, 72 pixels long, at 00, 15, 30 and 45 seconds and at 1
+// second: its tip is left out.
+TEST(CanvasContract, TheSecondHandLeavesOutItsTip) {
+  const std::string straight(72, '0');
+  const LineCase cases[] = {
+      {1, 0, -72, OneARow(straight, -1)},
+      {1, 72, 0, {{0, 0, 72}}},
+      {1, 0, 72, OneARow(straight, 1)},
+      {1, -72, 0, {{0, -71, 1}}},
+      {1, 7, -71, OneARow("00000011111111112222222222333333333344444444445555555555666666666677777", -1)},
+  };
+  for (const LineCase& c : cases) ExpectLine(c);
+}
+
+// Pens 2 and 3 wide, as the minute and the hour hand: GDI's pixels in
+// every direction, the ends flat at the end points.
+TEST(CanvasContract, WidePensCoverTheirPixelsInEveryDirection) {
+  const LineCase cases[] = {
+    {2, 4, 0, {{-1, 0, 4}, {0, 0, 4}}},  // right
+    {2, 4, 2, {{0, 1, 3}, {1, 0, 5}, {2, 2, 5}}},  // right, shallow down
+    {2, 3, 3, {{0, 0, 2}, {1, -1, 3}, {2, 0, 4}, {3, 1, 3}}},  // right and down
+    {2, 2, 4, {{0, -1, 2}, {1, 0, 2}, {2, 0, 3}, {3, 1, 3}}},  // down, steep right
+    {2, 0, 4, {{0, -1, 1}, {1, -1, 1}, {2, -1, 1}, {3, -1, 1}}},  // down
+    {2, -2, 4, {{1, -1, 1}, {2, -2, 1}, {3, -2, 0}, {4, -3, 0}}},  // down, steep left
+    {2, -3, 3, {{0, -2, 0}, {1, -3, 1}, {2, -4, 0}, {3, -3, -1}}},  // left and down
+    {2, -4, 2, {{0, -2, 1}, {1, -4, 1}, {2, -3, -1}}},  // left, shallow down
+    {2, -4, 0, {{-1, -4, 0}, {0, -4, 0}}},  // left
+    {2, -4, -2, {{-2, -3, -1}, {-1, -4, 1}, {0, -2, 1}}},  // left, shallow up
+    {2, -3, -3, {{-3, -3, -1}, {-2, -4, 0}, {-1, -3, 1}, {0, -2, 0}}},  // left and up
+    {2, -2, -4, {{-4, -3, 0}, {-3, -2, 0}, {-2, -2, 1}, {-1, -1, 1}}},  // up, steep left
+    {2, 0, -4, {{-4, -1, 1}, {-3, -1, 1}, {-2, -1, 1}, {-1, -1, 1}}},  // up
+    {2, 2, -4, {{-3, 1, 3}, {-2, 0, 3}, {-1, 0, 2}, {0, -1, 2}}},  // up, steep right
+    {2, 3, -3, {{-3, 1, 3}, {-2, 0, 4}, {-1, -1, 3}, {0, 0, 2}}},  // right and up
+    {2, 4, -2, {{-2, 2, 5}, {-1, 0, 5}, {0, 1, 3}}},  // right, shallow up
+    {3, 4, 0, {{-1, 0, 4}, {0, 0, 4}, {1, 0, 4}}},  // right
+    {3, 4, 2, {{-1, 1, 3}, {0, 0, 5}, {1, -1, 5}, {2, 1, 4}}},  // right, shallow down
+    {3, 3, 3, {{-1, 1, 3}, {0, 0, 4}, {1, -1, 5}, {2, 0, 4}, {3, 1, 3}}},  // right and down
+    {3, 2, 4, {{0, 1, 3}, {1, -1, 3}, {2, 0, 4}, {3, 0, 4}, {4, 1, 3}}},  // down, steep right
+    {3, 0, 4, {{0, -1, 2}, {1, -1, 2}, {2, -1, 2}, {3, -1, 2}}},  // down
+    {3, -2, 4, {{0, -1, 1}, {1, -2, 2}, {2, -2, 2}, {3, -3, 1}, {4, -1, 1}}},  // down, steep left
+    {3, -3, 3, {{0, -2, 0}, {1, -3, 1}, {2, -4, 2}, {3, -3, 1}, {4, -2, 0}}},  // left and down
+    {3, -4, 2, {{0, -3, 0}, {1, -5, 1}, {2, -4, 1}, {3, -3, -1}}},  // left, shallow down
+    {3, -4, 0, {{-1, -4, 0}, {0, -4, 0}, {1, -4, 0}}},  // left
+    {3, -4, -2, {{-3, -3, -1}, {-2, -4, 1}, {-1, -5, 1}, {0, -3, 0}}},  // left, shallow up
+    {3, -3, -3, {{-4, -2, 0}, {-3, -3, 1}, {-2, -4, 2}, {-1, -3, 1}, {0, -2, 0}}},  // left and up
+    {3, -2, -4, {{-4, -1, 1}, {-3, -3, 1}, {-2, -2, 2}, {-1, -2, 2}, {0, -1, 1}}},  // up, steep left
+    {3, 0, -4, {{-4, -1, 2}, {-3, -1, 2}, {-2, -1, 2}, {-1, -1, 2}}},  // up
+    {3, 2, -4, {{-4, 1, 3}, {-3, 0, 4}, {-2, 0, 4}, {-1, -1, 3}, {0, 1, 3}}},  // up, steep right
+    {3, 3, -3, {{-3, 1, 3}, {-2, 0, 4}, {-1, -1, 5}, {0, 0, 4}, {1, 1, 3}}},  // right and up
+    {3, 4, -2, {{-2, 1, 4}, {-1, -1, 5}, {0, 0, 5}, {1, 1, 3}}},  // right, shallow up
+  };
+  for (const LineCase& c : cases) ExpectLine(c);
 }
 
 TEST(CanvasContract, EllipseIsInscribedWithRightAndBottomExclusive) {

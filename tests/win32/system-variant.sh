@@ -6,10 +6,11 @@
 #                          scales with the DPI
 #   without-ms-sans-serif  the form's font missing: the dialog takes the
 #                          system's dialog font, and its labels still fit
-#   system-variant.sh KIND PLATFORM_TEST_EXE SCR WINE_RUN PREFIX
+#   system-variant.sh KIND DISPLAY_TEST_EXE DIALOG_TEST_EXE SCR WINE_RUN PREFIX
 # Ends with 77 (skipped) where there is no display or no xdotool.
 set -uo pipefail
-kind=$1 tests=$(realpath "$2") scr=$(realpath "$3") run=$(realpath "$4") prefix=$5
+kind=$1 display_tests=$(realpath "$2") dialog_tests=$(realpath "$3") scr=$(realpath "$4")
+run=$(realpath "$5") prefix=$6
 source "$(dirname "$0")/private-wine.sh"
 private_prefix "$prefix"
 case $kind in
@@ -21,8 +22,10 @@ esac
 wineserver -k >/dev/null 2>&1
 bash "$wine_tests/../../tools/wine-prefix.sh" "$WINEPREFIX" >/dev/null 2>&1 </dev/null
 
-"$run" "$tests" --gtest_filter='DialogTest.*:DisplayTest.*' --gtest_brief=1 >"$work/tests" 2>&1
-check "the platform's display and dialog tests" [ $? = 0 ]
+"$run" "$display_tests" --gtest_filter='DisplayTest.*' --gtest_brief=1 >"$work/tests" 2>&1
+check "the platform's display tests" [ $? = 0 ]
+"$run" "$dialog_tests" --gtest_brief=1 >>"$work/tests" 2>&1
+check "the platform's dialog tests" [ $? = 0 ]
 grep -v '^\[ *\(RUN\|OK\) ' "$work/tests" | grep -v '^$' | head -60
 
 if [ "$kind" = 192-dpi ]; then

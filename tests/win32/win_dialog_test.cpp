@@ -1,0 +1,204 @@
+// The settings dialog on Windows: layout, fonts, fields, OK and Cancel.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cwctype>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "OpDate.h"
+#include "hauptw.h"
+#include "screenc.h"
+#include "temp_folder.h"
+#include "win_api.h"
+#include "win_dialog.h"
+#include "win_platform.h"
+#include "win_text.h"
+
+class DialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = std::make_unique<TempFolder>();
+    lockFileName = folder_->Utf8(L"clocksaver.in1");
+    localOffset = 0;
+    utcOffset = -1;
+    form_ = std::make_unique<Tscreenconfig>(platform_);
+    dialog_ = platform_.dialog();
+    ASSERT_NE(dialog_, nullptr);
+    ASSERT_NE(dialog_->hwnd(), nullptr);
+  }
+  void TearDown() override {
+    form_.reset();
+    lockFileName.clear();
+    localOffset = 0;
+    utcOffset = -1;
+  }
+  std::wstring Text(const char* name) {
+    wchar_t buffer[256] = {};
+    GetWindowTextW(dialog_->control(name), buffer, 256);
+    return buffer;
+  }
+
+  WinPlatform platform_;
+  std::unique_ptr<TempFolder> folder_;
+  std::unique_ptr<Tscreenconfig> form_;
+  WinDialog* dialog_ = nullptr;
+};
+
+// At 96 pixels per inch exactly the table's pixels; at others, the same
+// scaled by the monitor's pixels per inch (the prefix at 192 runs this too).
+TEST_F(DialogTest, ControlsStandWhereTheLayoutSaysScaledByTheMonitorsDpi) {
+  const int dpi = static_cast<int>(GetDpiForWindow(dialog_->hwnd()));
+  HDC screen = GetDC(nullptr);
+  EXPECT_EQ(dpi, GetDeviceCaps(screen, LOGPIXELSY));  // one monitor: the system's
+  ReleaseDC(nullptr, screen);
+  auto px = [dpi](int v) { return MulDiv(v, dpi, 96); };
+  RECT client;
+  GetClientRect(dialog_->hwnd(), &client);
+  EXPECT_EQ(client.right, px(307));
+  EXPECT_EQ(client.bottom, px(173));
+  for (const plat::ControlLayout& c : Tscreenconfig::Layout().controls) {
+    HWND item = dialog_->control(c.name);
+    ASSERT_NE(item, nullptr) << c.name;
+    RECT r;
+    GetWindowRect(item, &r);
+    MapWindowPoints(nullptr, dialog_->hwnd(), reinterpret_cast<POINT*>(&r), 2);
+    EXPECT_EQ(r.left, px(c.left)) << c.name;
+    EXPECT_EQ(r.top, px(c.top)) << c.name;
+    EXPECT_EQ(r.right - r.left, px(c.width)) << c.name;
+    EXPECT_EQ(r.bottom - r.top, px(c.height)) << c.name;
+  }
+  const LONG_PTR style = GetWindowLongPtrW(dialog_->hwnd(), GWL_STYLE);
+  EXPECT_TRUE(style & WS_SYSMENU);
+  EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
+  wchar_t title[64] = {};
+  GetWindowTextW(dialog_->hwnd(), title, 64);
+  EXPECT_STREQ(title, L"Bildschirmschoner-Einstellungen");
+}
+
+// The buttons and fields are those of the common controls 6, which the
+// manifest asks for, not the old ones of user32.
+TEST_F(DialogTest, TheControlsAreTheCurrentCommonControls) {
+  const HMODULE controls = GetModuleHandleW(L"comctl32.dll");
+  ASSERT_NE(controls, nullptr) << "no common controls loaded";
+  wchar_t path[MAX_PATH] = {};
+  GetModuleFileNameW(controls, path, MAX_PATH);
+  std::wstring lower = path;
+  std::transform(lower.begin(), lower.end(), lower.begin(), towlower);
+  // The side-by-side assembly, not the system folder's version 5.
+  EXPECT_NE(lower.find(L"microsoft.windows.common-controls_6595b64144ccf1df_6."), std::wstring::npos)
+      << win::Narrow(path);
+}
+
+// Every label's text fits the place the layout gives it, in the font the
+// labels get: the form's, or where the system lacks it its dialog font
+// ("MS Shell Dlg", else Tahoma), not whatever GDI would put in its place.
+TEST_F(DialogTest, EveryLabelFitsItsPlaceInTheFormsFontOrTheSystemsDialogFont) {
+  auto faceOf = [](HFONT font) {
+    HDC dc = GetDC(nullptr);
+    const HGDIOBJ old = SelectObject(dc, font);
+    wchar_t face[LF_FACESIZE] = {};
+    GetTextFaceW(dc, LF_FACESIZE, face);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    return std::wstring(face);
+  };
+  auto faceFor = [&](const wchar_t* name) {
+    LOGFONTW lf{};
+    lf.lfHeight = -11;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    wcscpy(lf.lfFaceName, name);
+    const HFONT font = CreateFontIndirectW(&lf);
+    std::wstring face = faceOf(font);
+    DeleteObject(font);
+    return face;
+  };
+  const std::wstring form = faceFor(L"MS Sans Serif");
+  const std::wstring expected = form == L"MS Sans Serif" ? form : faceFor(L"MS Shell Dlg");
+  for (const plat::ControlLayout& c : Tscreenconfig::Layout().controls) {
+    if (c.kind != plat::ControlKind::Label || c.text.empty()) continue;
+    HWND item = dialog_->control(c.name);
+    ASSERT_NE(item, nullptr) << c.name;
+    const auto font = reinterpret_cast<HFONT>(SendMessageW(item, WM_GETFONT, 0, 0));
+    EXPECT_EQ(faceOf(font), expected) << c.name;
+    RECT place{}, need{};
+    GetClientRect(item, &place);
+    HDC dc = GetDC(item);
+    const HGDIOBJ old = SelectObject(dc, font);
+    const std::wstring text = win::FromCp1252(c.text);
+    DrawTextW(dc, text.c_str(), -1, &need, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    SelectObject(dc, old);
+    ReleaseDC(item, dc);
+    EXPECT_LE(need.right, place.right) << c.name << " in " << win::Narrow(faceOf(font));
+    EXPECT_LE(need.bottom, place.bottom) << c.name;
+  }
+}
+
+TEST_F(DialogTest, FieldsShowTheSettingsAndOnlyTypingIsLimited) {
+  EXPECT_EQ(Text("ename"), L"QZ0TRX");
+  EXPECT_EQ(Text("eLocal"), L"0");
+  EXPECT_EQ(Text("eUTC"), L"-1");
+  EXPECT_EQ(SendMessageW(dialog_->control("eLocal"), EM_GETLIMITTEXT, 0, 0), 2);
+  EXPECT_EQ(SendMessageW(dialog_->control("eUTC"), EM_GETLIMITTEXT, 0, 0), 2);
+  EXPECT_GT(SendMessageW(dialog_->control("ename"), EM_GETLIMITTEXT, 0, 0), 1000);
+  dialog_->SetEditText("eLocal", "-10");
+  EXPECT_EQ(dialog_->EditText("eLocal"), "-10");  // set in full, not cut
+  HWND utc = dialog_->control("eUTC");
+  SetWindowTextW(utc, L"");
+  for (wchar_t c : std::wstring(L"123")) SendMessageW(utc, WM_CHAR, c, 0);
+  EXPECT_EQ(dialog_->EditText("eUTC"), "12");
+}
+
+TEST_F(DialogTest, EveryByteButLineEndsComesBackAndForeignCharactersAreRefused) {
+  std::string all;
+  for (int b = 1; b < 256; ++b) {
+    if (b != '\r' && b != '\n') all += static_cast<char>(b);
+  }
+  dialog_->SetEditText("ename", all);
+  EXPECT_EQ(dialog_->EditText("ename"), all);
+  HWND name = dialog_->control("ename");
+  SetWindowTextW(name, L"");
+  for (wchar_t c : std::wstring(L"a\u4e00\u00fc")) SendMessageW(name, WM_CHAR, c, 0);
+  EXPECT_EQ(Text("ename"), L"a\u00fc");
+}
+
+// The caption has no length limit, typed or loaded: past the 32,767
+// characters an edit field takes by default it goes on, and OK saves it all.
+TEST_F(DialogTest, ACaptionLongerThanThirtyTwoThousandCharactersIsTypedAndSaved) {
+  HWND name = dialog_->control("ename");
+  EXPECT_EQ(SendMessageW(name, EM_GETLIMITTEXT, 0, 0), 0x7FFFFFFE);
+  const std::wstring start(32767, L'a');
+  SetWindowTextW(name, start.c_str());
+  SendMessageW(name, EM_SETSEL, start.size(), start.size());
+  for (wchar_t c : std::wstring(L"xyz")) SendMessageW(name, WM_CHAR, c, 0);
+  const std::string typed = std::string(32767, 'a') + "xyz";
+  const std::string shown = dialog_->EditText("ename");
+  EXPECT_EQ(shown.size(), typed.size());
+  EXPECT_TRUE(shown == typed);
+  SendMessageW(dialog_->hwnd(), WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  const fs::path file = folder_->path() / L"clocksaver.in1.ini";
+  EXPECT_TRUE(ReadBytes(file) == typed + "\r\n0\r\n-1\r\n");
+
+  // Loaded back, 100,000 characters, and saved again unchanged.
+  const std::string loaded = std::string(100000, 'Q') + "\r\n2\r\n-3\r\n";
+  std::ofstream(file, std::ios::binary) << loaded;
+  form_ = std::make_unique<Tscreenconfig>(platform_);
+  dialog_ = platform_.dialog();
+  EXPECT_EQ(dialog_->EditText("ename").size(), 100000u);
+  SendMessageW(dialog_->hwnd(), WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  EXPECT_TRUE(ReadBytes(file) == loaded);
+}
+
+TEST_F(DialogTest, OkWritesTheTextsAndCancelWritesNothing) {
+  const fs::path file = folder_->path() / L"clocksaver.in1.ini";
+  SendMessageW(dialog_->hwnd(), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  EXPECT_EQ(dialog_->hwnd(), nullptr);
+  EXPECT_FALSE(Exists(file));
+
+  form_ = std::make_unique<Tscreenconfig>(platform_);
+  dialog_ = platform_.dialog();
+  SendMessageW(dialog_->hwnd(), WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  EXPECT_EQ(dialog_->hwnd(), nullptr);
+  EXPECT_EQ(ReadBytes(file), "QZ0TRX\r\n0\r\n-1\r\n");
+}
