@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up, builds and starts the clocks full screen ("/S"). Any key ends them.
+# Installs what building and showing need (not the test bench), builds and
+# starts the clocks full screen ("/S"). Any key ends them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh --build
