@@ -1,9 +1,10 @@
 # The Debian changelog from CHANGELOG.md: each "## VERSION (YYYY-MM-DD)"
 # section becomes an entry, each "- " item a "  * " line.
 #   cmake -DIN=CHANGELOG.md -DOUT=changelog -DMAINTAINER=... -P changelog.cmake
-# Semicolons would split CMake's lists: they travel as a placeholder.
+# Semicolons would split CMake's lists: they travel as a control character.
+string(ASCII 1 semicolon)
 file(READ "${IN}" text)
-string(REPLACE ";" "<semicolon>" text "${text}")
+string(REPLACE ";" "${semicolon}" text "${text}")
 string(REPLACE "\n" ";" lines "${text}")
 set(out "")
 set(version "")
@@ -28,6 +29,7 @@ endfunction()
 
 macro(clocksaver_flush_item)
   if(NOT item STREQUAL "")
+    string(REPLACE "`" "" item "${item}")
     clocksaver_wrap("${item}" wrapped)
     string(APPEND out "${wrapped}")
     set(item "")
@@ -60,6 +62,5 @@ foreach(line IN LISTS lines)
   endif()
 endforeach()
 clocksaver_end_entry()
-string(REPLACE "`" "" out "${out}")
-string(REPLACE "<semicolon>" ";" out "${out}")
+string(REPLACE "${semicolon}" ";" out "${out}")
 file(WRITE "${OUT}" "${out}")
