@@ -15,12 +15,11 @@
 
 namespace {
 
+// The clock stands at 10 o'clock and goes on a second at a time.
 int second = 0;
-void BenchClock(std::uint16_t& h, std::uint16_t& m, std::uint16_t& s, std::uint16_t& ms) {
-  h = 10;
-  m = static_cast<std::uint16_t>((second / 60) % 60);
-  s = static_cast<std::uint16_t>(second % 60);
-  ms = 0;
+void NextSecond() {
+  ++second;
+  SetFixedClock(10, (second / 60) % 60, second % 60);
 }
 
 struct Fixture {
@@ -59,7 +58,7 @@ QSize Screen(const benchmark::State& state) {
 void BM_RefreshNewSecond(benchmark::State& state) {
   Fixture f(*platform, Screen(state));
   for (auto _ : state) {
-    ++second;
+    NextSecond();
     f.form.PaintBoxSekundePaint();
     f.Paint();
   }
@@ -83,7 +82,7 @@ void BM_RefreshTickAverage(benchmark::State& state) {
   Fixture f(*platform, Screen(state));
   int tick = 0;
   for (auto _ : state) {
-    if (++tick % 3 == 0) ++second;
+    if (++tick % 3 == 0) NextSecond();
     f.form.PaintBoxSekundePaint();
     f.Paint();
   }
@@ -97,7 +96,7 @@ int main(int argc, char** argv) {
   QtPlatform qt(argc, argv);
   qt.App();
   platform = &qt;
-  SetClockSource(BenchClock);
+  SetFixedClock(10, 0, 0);
   lockFileName = "/dev/null/none";
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

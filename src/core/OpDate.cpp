@@ -32,10 +32,28 @@ void SystemClock(std::uint16_t& hour, std::uint16_t& minute,
 
 ClockSource clockSource = SystemClock;
 
+std::uint16_t fixedHour = 0, fixedMinute = 0, fixedSecond = 0, fixedMillisecond = 0;
+
+void FixedClock(std::uint16_t& hour, std::uint16_t& minute, std::uint16_t& second,
+                std::uint16_t& millisecond) {
+  hour = fixedHour;
+  minute = fixedMinute;
+  second = fixedSecond;
+  millisecond = fixedMillisecond;
+}
+
 }  // namespace
 
 void SetClockSource(ClockSource source) {
   clockSource = source ? source : SystemClock;
+}
+
+void SetFixedClock(int hour, int minute, int second, int millisecond) {
+  fixedHour = static_cast<std::uint16_t>(hour);
+  fixedMinute = static_cast<std::uint16_t>(minute);
+  fixedSecond = static_cast<std::uint16_t>(second);
+  fixedMillisecond = static_cast<std::uint16_t>(millisecond);
+  clockSource = FixedClock;
 }
 
 void ReadClockParts(std::uint16_t& hour, std::uint16_t& minute,

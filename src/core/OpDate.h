@@ -3,17 +3,19 @@
 
 #include <cstdint>
 
+#include "program_values.h"
+
 using TDaySeconds = std::int32_t;
 
-// Hours added to the computer's clock: UTC minus computer time, local time
-// minus computer time. Written only by LoadSettings.
-extern std::int32_t utcOffset;
-extern std::int32_t localOffset;
+// The clocks below add utcOffset and localOffset (program_values.h).
 
 // Where the computer's wall-clock time comes from; tests replace it.
 using ClockSource = void (*)(std::uint16_t& hour, std::uint16_t& minute,
                              std::uint16_t& second, std::uint16_t& millisecond);
 void SetClockSource(ClockSource source);  // nullptr restores the system clock
+// A clock that stands at that time of day until set again: the snapshot
+// tool's, the tests' and the benchmarks'.
+void SetFixedClock(int hour, int minute, int second, int millisecond = 0);
 
 void ReadClockParts(std::uint16_t& hour, std::uint16_t& minute,
                     std::uint16_t& second, std::uint16_t& millisecond);

@@ -26,22 +26,6 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
-// Decodes one UTF-8 sequence at text[i]; -1 on a malformed one.
-long NextCodePoint(std::string_view text, std::size_t& i) {
-  const auto lead = static_cast<unsigned char>(text[i++]);
-  if (lead < 0x80) return lead;
-  int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
-  if (extra < 0 || lead > 0xF4) return -1;
-  long c = lead & (0x3F >> extra);
-  while (extra-- > 0) {
-    if (i >= text.size()) return -1;
-    const auto next = static_cast<unsigned char>(text[i++]);
-    if ((next & 0xC0) != 0x80) return -1;
-    c = (c << 6) | (next & 0x3F);
-  }
-  return c;
-}
-
 }  // namespace
 
 char32_t ToUnicode(unsigned char byte) {
@@ -64,17 +48,6 @@ std::string ToUtf8(std::string_view bytes) {
   out.reserve(bytes.size());
   for (const char b : bytes) AppendUtf8(out, ToUnicode(static_cast<unsigned char>(b)));
   return out;
-}
-
-bool FromUtf8(std::string_view utf8, std::string& out) {
-  out.clear();
-  for (std::size_t i = 0; i < utf8.size();) {
-    const long c = NextCodePoint(utf8, i);
-    const int byte = c < 0 ? -1 : FromUnicode(static_cast<char32_t>(c));
-    if (byte < 0) return false;
-    out += static_cast<char>(byte);
-  }
-  return true;
 }
 
 }  // namespace cp1252

@@ -15,8 +15,5 @@ char32_t ToUnicode(unsigned char byte);
 int FromUnicode(char32_t codePoint);
 
 std::string ToUtf8(std::string_view bytes);
-// False when the text holds a character the code page cannot hold (or is
-// not valid UTF-8); out then holds what converted before it.
-bool FromUtf8(std::string_view utf8, std::string& out);
 
 }  // namespace cp1252

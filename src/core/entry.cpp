@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "hauptw.h"
+#include "os/lock.h"
+#include "os/process.h"
 #include "places.h"
 #include "run_mode.h"
 #include "screenc.h"
@@ -24,9 +26,13 @@ int Print(const std::string& text) {
 }  // namespace
 
 int RunProgram(plat::Platform& platform, const std::vector<std::string>& arguments) {
+  return RunProgram(platform, os::ExecutablePath(), arguments);
+}
+
+int RunProgram(plat::Platform& platform, const std::string& executable,
+               const std::vector<std::string>& arguments) {
   const RunMode mode = ModeFor(ParamStr1(arguments));
   if (mode == RunMode::Version) return Print(VersionText());
-  const std::string executable = platform.ExecutablePath();
   const FilePlaces places = FilePlacesFor(executable);
   if (mode == RunMode::Help) return Print(UsageText(executable, places));
 
@@ -35,7 +41,7 @@ int RunProgram(plat::Platform& platform, const std::vector<std::string>& argumen
   startingSettingsFileName = places.startingSettings;
   std::string error;
   if (!MakeFolders(places, error)) {
-    platform.ReportError(error);
+    os::ReportError(error);
     return 1;
   }
 
@@ -46,16 +52,16 @@ int RunProgram(plat::Platform& platform, const std::vector<std::string>& argumen
   const bool hosted = mode == RunMode::Display && platform.HostWindowGiven();
   if (hosted && !platform.HostWindowOnPrimaryMonitor()) return platform.CoverHostWindow();
 
-  auto lock = platform.CreateLock();
-  switch (lock->Acquire(lockFileName, error)) {
-    case plat::LockResult::Busy:
+  os::Lock lock;
+  switch (lock.Acquire(lockFileName, error)) {
+    case os::LockResult::Busy:
       // Another copy runs: in a window of our own, keep it black instead.
       if (hosted) return platform.CoverHostWindow();
       return 0;  // another copy runs: end quietly
-    case plat::LockResult::Failed:
-      platform.ReportError("cannot create lock file " + lockFileName + ": " + error);
+    case os::LockResult::Failed:
+      os::ReportError("cannot create lock file " + lockFileName + ": " + error);
       return 1;
-    case plat::LockResult::Acquired:
+    case os::LockResult::Acquired:
       break;
   }
 
@@ -76,8 +82,8 @@ int RunProgram(plat::Platform& platform, const std::vector<std::string>& argumen
       break;
   }
 
-  if (!lock->Release(error)) {
-    platform.ReportError("cannot remove lock file " + lockFileName + ": " + error);
+  if (!lock.Release(error)) {
+    os::ReportError("cannot remove lock file " + lockFileName + ": " + error);
     return 1;
   }
   return 0;

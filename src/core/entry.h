@@ -10,3 +10,6 @@
 // the exit code: 0 on every path of the program's own, 1 when the lock
 // file cannot be taken or given back.
 int RunProgram(plat::Platform& platform, const std::vector<std::string>& arguments);
+// The same for the executable at that path (the running one's above).
+int RunProgram(plat::Platform& platform, const std::string& executable,
+               const std::vector<std::string>& arguments);

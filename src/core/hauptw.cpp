@@ -7,6 +7,7 @@
 #include "builtin_picture.h"
 #include "caption.h"
 #include "geometry.h"
+#include "os/process.h"
 #include "settings.h"
 
 std::string lockFileName;
@@ -32,7 +33,7 @@ void THauptwin::FormCreate() {
   utcBackground = platform_.CreateBitmap();
   captionBackground = platform_.CreateBitmap();
   captionText = "QZ0TRX";
-  if (LoadSettings(captionText) == SettingsLoad::TooLarge) platform_.ReportNotice(TooLargeReport());
+  if (LoadSettings(captionText) == SettingsLoad::TooLarge) os::ReportNotice(TooLargeReport());
 }
 
 void THauptwin::FormDestroy() {

@@ -9,10 +9,7 @@
 
 #include "geometry.h"
 #include "platform.h"
-
-// The lock file's name; the settings file is named after it. Set once by the
-// program entry before any form exists.
-extern std::string lockFileName;
+#include "program_values.h"
 
 class THauptwin : public plat::DisplayEvents {
  public:

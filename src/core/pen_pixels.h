@@ -1,5 +1,5 @@
-// The pixels a solid pen sets for a line, the way Windows' GDI sets them,
-// so that every canvas draws the hands alike.
+// The pixels a solid pen sets for a line or an ellipse, the way Windows'
+// GDI sets them, so that every canvas draws the hands and dots alike.
 //
 // A 1-pixel pen steps along the line's longer axis from its first point
 // and leaves out the last, whatever the direction. Where the line passes
@@ -32,5 +32,18 @@ struct Span {
 // The pixels a solid pen of that width sets for a line from (x1, y1) to
 // (x2, y2), as spans in no particular order; none for a line of no length.
 std::vector<Span> LineSpans(int x1, int y1, int x2, int y2, int width);
+
+// What Ellipse sets for a box, right and bottom out, the way GDI sets it:
+// the outline a pen of that width draws and the inside the brush fills,
+// each as spans. The outline runs through the pixels nearest the inscribed
+// ellipse; a wide pen covers a flat-ended segment from each of them to the
+// next, mitred where two meet. The inside spans each row between the
+// outline's pixels, less what the pen covers. A box 2 pixels wide or high
+// or less gets the box's own outline.
+struct EllipsePixels {
+  std::vector<Span> outline;
+  std::vector<Span> inside;
+};
+EllipsePixels EllipseSpans(int left, int top, int right, int bottom, int width);
 
 }  // namespace pen

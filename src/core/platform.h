@@ -1,12 +1,23 @@
 // The seam between the saver and whatever draws windows for it.
 //
-// Everything the system needs from a window toolkit is declared here and
-// nothing more: a canvas with pen, brush and font state over a bitmap's
-// pixels, bitmaps, the full-screen display form with its picture control
-// and timer, the settings dialog with its edit fields and buttons, the
-// single-instance lock, and the message loop. src/qt implements it on Qt 6;
-// another toolkit implements the same classes and the system's code stays
-// as it is. No header of any toolkit is included here.
+// Only presentation crosses it: a canvas with pen, brush and font state over
+// a bitmap's pixels, bitmaps, the full-screen display form with its picture
+// control and timer, the settings dialog with its edit fields and buttons,
+// the window a host hands over, and the message loop. src/qt implements it
+// on Qt 6, src/win32 on Win32 and GDI; the lock, the executable's path,
+// reports on standard error and the files come from src/os, not from here.
+// No header of any toolkit is included here.
+//
+// What the core reads back from a platform: the screen's size, the width
+// and height of a text in the canvas's font, the texts the dialog's fields
+// hold, whether a host window was given and lies on the primary monitor,
+// and the exit code of covering it. Everything else goes to the platform.
+// Texts cross the seam as Windows-1252 bytes on both platforms (what the
+// canvas writes and measures, the dialog's title, labels and fields); each
+// platform turns them into its toolkit's own (QString, UTF-16) and back.
+// The one exception is the dialog's error message, which names a file: it
+// comes in the file names' form, the system's bytes on POSIX and UTF-8 on
+// Windows.
 #pragma once
 
 #include <cstddef>
@@ -39,7 +50,7 @@ struct Rect {
   friend bool operator==(const Rect&, const Rect&) = default;
 };
 
-enum class PenStyle { Solid, Clear };
+enum class PenStyle { Solid };
 enum class BrushStyle { Solid, Clear };
 
 struct Pen {
@@ -99,7 +110,8 @@ class Bitmap {
   virtual Canvas& GetCanvas() = 0;
 };
 
-enum class WindowState { Normal, Maximized };
+// What the form is set to as it closes: out of full screen.
+enum class WindowState { Normal };
 
 // What the display form reports; THauptwin implements it.
 class DisplayEvents {
@@ -183,29 +195,11 @@ class Dialog {
   virtual void Close() = 0;
 };
 
-// The single-instance lock: an empty file held while a copy runs.
-enum class LockResult { Acquired, Busy, Failed };
-
-class InstanceLock {
- public:
-  virtual ~InstanceLock() = default;
-  // error receives "the system's reason" on Failed.
-  virtual LockResult Acquire(const std::string& path, std::string& error) = 0;
-  // Closes and removes the file; false with error set when that fails.
-  virtual bool Release(std::string& error) = 0;
-};
-
 class Platform {
  public:
   virtual ~Platform() = default;
 
-  // Full path of the running executable as the system reports it. File
-  // names are the system's bytes on POSIX and UTF-8 on Windows; the lock and
-  // the settings take them back in the same form.
-  virtual std::string ExecutablePath() = 0;
-
   virtual std::unique_ptr<Bitmap> CreateBitmap() = 0;
-  virtual std::unique_ptr<InstanceLock> CreateLock() = 0;
 
   // picture: the built-in BMP file, bytes as stored.
   virtual std::unique_ptr<DisplayWindow> CreateDisplayWindow(
@@ -230,12 +224,6 @@ class Platform {
   // the process is asked to end or the window goes away. Returns the exit
   // code.
   virtual int CoverHostWindow() = 0;
-
-  // One line on standard error (or the platform's equivalent).
-  virtual void ReportError(std::string_view message) = 0;
-  // The same for what the program goes on after: never anything that waits
-  // for the user, where the platform's equivalent would.
-  virtual void ReportNotice(std::string_view message) { ReportError(message); }
 };
 
 }  // namespace plat

@@ -1,6 +1,7 @@
 #include "screenc.h"
 
 #include "OpDate.h"
+#include "os/process.h"
 #include "settings.h"
 
 namespace {
@@ -54,7 +55,7 @@ Tscreenconfig::~Tscreenconfig() = default;
 void Tscreenconfig::FormCreate() {
   std::string captionText = "QZ0TRX";
   if (LoadSettings(captionText) == SettingsLoad::TooLarge) {
-    platform_.ReportNotice(TooLargeReport());
+    os::ReportNotice(TooLargeReport());
     dialog_->ShowError("Die Einstellungen konnten nicht geladen werden.\n" + SettingsFileName() +
                        ": Die Datei ist größer als 1 MiB. Es gelten die Standardwerte.");
   }

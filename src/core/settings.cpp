@@ -8,9 +8,9 @@
 
 #include "OpDate.h"
 #include "filesys.h"
-#include "hauptw.h"
 #include "os/files.h"
 #include "places.h"
+#include "program_values.h"
 
 namespace {
 

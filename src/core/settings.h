@@ -6,13 +6,11 @@
 #include <string>
 #include <string_view>
 
-// The settings file's name, set by the program entry with lockFileName;
-// while empty the file is lockFileName followed by ".ini".
-extern std::string settingsFileName;
+#include "program_values.h"
+
+// The file the settings are saved to: settingsFileName, or lockFileName
+// followed by ".ini".
 std::string SettingsFileName();
-// A settings file read for the starting values while the settings file is
-// not there at all, and never written; set by the program entry, or empty.
-extern std::string startingSettingsFileName;
 // The file LoadSettings reads: the settings file, or the starting one.
 std::string SettingsFileToRead();
 

@@ -10,15 +10,6 @@
 
 namespace {
 
-std::uint16_t fixedHour = 0, fixedMinute = 0, fixedSecond = 0;
-
-void FixedClock(std::uint16_t& h, std::uint16_t& m, std::uint16_t& s, std::uint16_t& ms) {
-  h = fixedHour;
-  m = fixedMinute;
-  s = fixedSecond;
-  ms = 0;
-}
-
 constexpr char kIni[] = ".ini";
 
 plat::Rect DialArea(const THauptwin& form, int left, int top) {
@@ -79,10 +70,7 @@ bool ParseSnapshotOptions(const std::vector<std::string>& arguments, SnapshotOpt
 }
 
 void ApplySnapshotOptions(const SnapshotOptions& options, const std::string& noFile) {
-  fixedHour = options.hour;
-  fixedMinute = options.minute;
-  fixedSecond = options.second;
-  SetClockSource(FixedClock);
+  SetFixedClock(options.hour, options.minute, options.second);
   const std::string suffix = kIni;
   lockFileName = options.settings.empty()
                      ? noFile
@@ -100,43 +88,23 @@ void PrintSnapshotAreas(const THauptwin& form, const ScreenPixels& screen) {
 }
 
 void PrintDayOfDials(THauptwin& form, const std::function<const ScreenPixels&()>& screen) {
-  struct Dial {
-    plat::Rect area, dot;
-  };
-  const auto dial = [&](int left, int top) {
-    const int cx = left + form.dialWidth / 2, cy = top + form.dialWidth / 2;
-    // The dot's box, and the reach of its 3-pixel pen, and one more.
-    return Dial{screen().Footprint(DialArea(form, left, top)),
-                screen().Footprint({cx - 4, cy - 4, cx + 5, cy + 5})};
-  };
-  const Dial dials[] = {dial(form.utcDialLeft, form.utcDialTop),
-                        dial(form.localDialLeft, form.localDialTop)};
+  const plat::Rect dials[] = {screen().Footprint(DialArea(form, form.utcDialLeft, form.utcDialTop)),
+                              screen().Footprint(DialArea(form, form.localDialLeft, form.localDialTop))};
   std::vector<std::uint32_t> pixels;
   for (int minute = 0; minute < 24 * 60; ++minute) {
-    fixedHour = static_cast<std::uint16_t>(minute / 60);
-    fixedMinute = static_cast<std::uint16_t>(minute % 60);
-    fixedSecond = static_cast<std::uint16_t>(minute % 60);
+    const int hour = minute / 60, second = minute % 60;
+    SetFixedClock(hour, minute % 60, second);
     form.TimerUhrTimer();
     const ScreenPixels& now = screen();
-    std::uint64_t whole = 14695981039346656037u, hands = whole;
-    const auto add = [](std::uint64_t& digest, std::uint32_t p) {
-      for (const int shift : {16, 8, 0}) digest = (digest ^ ((p >> shift) & 0xFF)) * 1099511628211u;
-    };
-    for (const Dial& d : dials) {
-      const plat::Rect& a = d.area;
+    std::uint64_t digest = 14695981039346656037u;
+    for (const plat::Rect& a : dials) {
       pixels.resize(static_cast<std::size_t>(a.Width()) * a.Height());
       now.Render(a, pixels.data(), a.Width());
-      for (int y = a.top; y < a.bottom; ++y) {
-        for (int x = a.left; x < a.right; ++x) {
-          const std::uint32_t p = pixels[static_cast<std::size_t>(y - a.top) * a.Width() + (x - a.left)];
-          add(whole, p);
-          const bool inDot = x >= d.dot.left && x < d.dot.right && y >= d.dot.top && y < d.dot.bottom;
-          if (!inDot) add(hands, p);
-        }
+      for (const std::uint32_t p : pixels) {
+        for (const int shift : {16, 8, 0}) digest = (digest ^ ((p >> shift) & 0xFF)) * 1099511628211u;
       }
     }
-    std::printf("%02u:%02u:%02u %016llx %016llx\n", unsigned{fixedHour}, unsigned{fixedMinute},
-                unsigned{fixedSecond}, static_cast<unsigned long long>(whole),
-                static_cast<unsigned long long>(hands));
+    std::printf("%02d:%02d:%02d %016llx\n", hour, minute % 60, second,
+                static_cast<unsigned long long>(digest));
   }
 }

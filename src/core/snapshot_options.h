@@ -43,9 +43,8 @@ void PrintSnapshotAreas(const THauptwin& form, const ScreenPixels& screen);
 // What --day-of-dials prints, on standard output: every minute of the day
 // once, its second one on from the minute before's (00:00:00, 00:01:01,
 // ... 00:59:59, 01:00:00, ...), so that every hand position comes; at each
-// a refresh of the form, then the time and two 64-bit FNV-1a digests of
-// the screen pixels (0xRRGGBB, rows top to bottom) of the two dials'
-// areas, upper dial first: of all of them, and of all but those around
-// the centre dot. One line a time. screen gives the screen pixels once
+// a refresh of the form, then the time and a 64-bit FNV-1a digest of the
+// screen pixels (0xRRGGBB, rows top to bottom) of the two dials' areas,
+// upper dial first. One line a time. screen gives the screen pixels once
 // what a refresh drew is in the picture.
 void PrintDayOfDials(THauptwin& form, const std::function<const ScreenPixels&()>& screen);

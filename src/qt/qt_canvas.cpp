@@ -51,69 +51,29 @@ void QtCanvas::Flush() {
   if (painter_) painter_.reset();
 }
 
-void QtCanvas::UsePen(QPainter& painter) const {
-  if (pen.style == plat::PenStyle::Clear) {
-    painter.setPen(Qt::NoPen);
-    return;
-  }
-  // The outline of ellipses; lines are drawn without a QPen.
-  QPen qpen(ToQColor(pen.color), std::max(1, pen.width), Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
-  painter.setPen(qpen);
-}
-
-void QtCanvas::UseBrush(QPainter& painter) const {
-  if (brush.style == plat::BrushStyle::Clear) {
-    painter.setBrush(Qt::NoBrush);
-  } else {
-    painter.setBrush(ToQColor(brush.color));
-  }
-}
-
 void QtCanvas::MoveTo(int x, int y) { position_ = QPoint(x, y); }
 
 void QtCanvas::LineTo(int x, int y) {
   // GDI's pixels, not Qt's stroke: the hands must look the same on both.
-  if (pen.style != plat::PenStyle::Clear) {
-    QPainter& painter = Painter();
-    const QColor colour = ToQColor(pen.color);
-    for (const pen::Span& span : pen::LineSpans(position_.x(), position_.y(), x, y, pen.width)) {
-      painter.fillRect(QRect(span.left, span.y, span.right - span.left, 1), colour);
-    }
+  QPainter& painter = Painter();
+  const QColor colour = ToQColor(pen.color);
+  for (const pen::Span& span : pen::LineSpans(position_.x(), position_.y(), x, y, pen.width)) {
+    painter.fillRect(QRect(span.left, span.y, span.right - span.left, 1), colour);
   }
   position_ = QPoint(x, y);
 }
 
 void QtCanvas::Ellipse(int x1, int y1, int x2, int y2) {
-  const QRect box = QRect(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1)).normalized();
-  // Outlines reach half the pen's width past the box; a little more room.
-  const int reach = pen.width / 2 + 2;
-  const QRect area = box.adjusted(-reach, -reach, reach, reach);
-  // The same dots come at every refresh, and stroking a thick outline is
-  // dear: each is drawn once onto clear pixels, then copied. Without
-  // antialiasing every pixel is either the pen's, the brush's or untouched,
-  // so the copy gives the very pixels drawing it would.
-  const auto same = [&](const DrawnEllipse& e) {
-    return e.box == box && e.pen.style == pen.style && e.pen.width == pen.width &&
-           e.pen.color == pen.color && e.brush.style == brush.style && e.brush.color == brush.color;
+  // GDI's pixels, as for lines: the centre dots must match the Windows build.
+  const pen::EllipsePixels pixels = pen::EllipseSpans(x1, y1, x2, y2, pen.width);
+  QPainter& painter = Painter();
+  const auto fill = [&](const std::vector<pen::Span>& spans, plat::Color colour) {
+    for (const pen::Span& span : spans) {
+      painter.fillRect(QRect(span.left, span.y, span.right - span.left, 1), ToQColor(colour));
+    }
   };
-  auto drawn = std::find_if(ellipses_.begin(), ellipses_.end(), same);
-  if (drawn == ellipses_.end()) {
-    if (ellipses_.size() >= 8) ellipses_.clear();
-    DrawnEllipse e{box, pen, brush, QImage(area.size(), QImage::Format_ARGB32_Premultiplied)};
-    e.pixels.fill(Qt::transparent);
-    QPainter p(&e.pixels);
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.translate(-area.topLeft());
-    UsePen(p);
-    UseBrush(p);
-    // A drawn outline covers one pixel past its rectangle's right and
-    // bottom; the box's right and bottom are outside it.
-    p.drawEllipse(pen.style == plat::PenStyle::Solid ? box.adjusted(0, 0, -1, -1) : box);
-    p.end();
-    ellipses_.push_back(std::move(e));
-    drawn = ellipses_.end() - 1;
-  }
-  Painter().drawImage(area.topLeft(), drawn->pixels);
+  if (brush.style == plat::BrushStyle::Solid) fill(pixels.inside, brush.color);
+  fill(pixels.outline, pen.color);
 }
 
 void QtCanvas::TextOut(int x, int y, std::string_view text) {

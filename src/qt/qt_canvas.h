@@ -35,8 +35,6 @@ class QtCanvas : public plat::Canvas {
   // font settings change.
   const QFont& CurrentFont();
   const QFontMetrics& Metrics();
-  void UsePen(QPainter& painter) const;
-  void UseBrush(QPainter& painter) const;
 
   QImage& image_;
   std::optional<QPainter> painter_;
@@ -44,13 +42,6 @@ class QtCanvas : public plat::Canvas {
   std::optional<plat::Font> fontFor_;
   QFont qfont_;
   std::optional<QFontMetrics> metrics_;
-  struct DrawnEllipse {
-    QRect box;
-    plat::Pen pen;
-    plat::Brush brush;
-    QImage pixels;  // what drawing it sets, over clear pixels
-  };
-  std::vector<DrawnEllipse> ellipses_;
 };
 
 class QtBitmap : public plat::Bitmap {

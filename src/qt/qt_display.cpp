@@ -191,10 +191,7 @@ int QtDisplayWindow::ScreenHeight() const {
   return form_->screen()->geometry().height();
 }
 
-void QtDisplayWindow::SetWindowState(plat::WindowState state) {
-  form_->setWindowState(state == plat::WindowState::Maximized ? Qt::WindowFullScreen
-                                                              : Qt::WindowNoState);
-}
+void QtDisplayWindow::SetWindowState(plat::WindowState) { form_->setWindowState(Qt::WindowNoState); }
 
 void QtDisplayWindow::Close() {
   form_->ReleaseKeyboard();

@@ -9,11 +9,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "host_window.h"
-#include "os/posix/posix_lock.h"
+#include "os/environment.h"
+#include "os/lock.h"
 #include "qt_canvas.h"
 #include "qt_dialog.h"
 #include "qt_display.h"
@@ -22,12 +22,11 @@
 namespace {
 
 QString DisplayName() {
-  const char* display = std::getenv("DISPLAY");
-  return QString::fromLocal8Bit(display ? display : "");
+  return QString::fromLocal8Bit(os::EnvironmentValue("DISPLAY").value_or("").c_str());
 }
 
 void RemoveHeldLock() {
-  if (const char* path = PosixLock::HeldPath()) ::unlink(path);
+  if (const char* path = os::Lock::HeldPath()) ::unlink(path);
 }
 
 // Qt ends the process on a fatal error (no display after all, a broken
@@ -55,16 +54,17 @@ void MessageHandler(QtMsgType type, const QMessageLogContext&, const QString& me
   std::_Exit(1);
 }
 
-bool Empty(const char* value) { return value == nullptr || *value == '\0'; }
+// Unset or set to nothing.
+bool Empty(const char* name) { return os::EnvironmentValue(name).value_or("").empty(); }
 
 // With no session bus address, libdbus tries the user's bus socket and
 // otherwise autolaunches a bus (dbus-launch and a dbus-daemon) that outlives
 // the program. Naming that socket as the address keeps a running user bus
 // and makes the autolaunch impossible.
 void NoBusAutolaunch() {
-  if (!Empty(std::getenv("DBUS_SESSION_BUS_ADDRESS"))) return;
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  const std::string socket = Empty(runtime) ? "/dev/null" : std::string(runtime) + "/bus";
+  if (!Empty("DBUS_SESSION_BUS_ADDRESS")) return;
+  const std::string runtime = os::EnvironmentValue("XDG_RUNTIME_DIR").value_or("");
+  const std::string socket = runtime.empty() ? "/dev/null" : runtime + "/bus";
   std::string address = "unix:path=";
   for (const char c : socket) {  // bus addresses escape all but these
     if (std::isalnum(static_cast<unsigned char>(c)) || std::strchr("-_/.\\*", c) != nullptr) {
@@ -81,9 +81,8 @@ void NoBusAutolaunch() {
 }  // namespace
 
 bool DisplayReachable() {
-  const char* platform = std::getenv("QT_QPA_PLATFORM");
-  if (!Empty(platform)) return true;  // the user chose; Qt reports failures itself
-  if (Empty(std::getenv("DISPLAY")) && Empty(std::getenv("WAYLAND_DISPLAY"))) {
+  if (!Empty("QT_QPA_PLATFORM")) return true;  // the user chose; Qt reports failures itself
+  if (Empty("DISPLAY") && Empty("WAYLAND_DISPLAY")) {
     std::fprintf(stderr, "clocksaver: no display to show on (DISPLAY is not set)\n");
     return false;
   }
@@ -119,20 +118,9 @@ bool QtPlatform::TeardownMayHang() const {
   return app_ && QGuiApplication::platformName() == QLatin1String("wayland");
 }
 
-std::string QtPlatform::ExecutablePath() {
-  std::error_code error;
-  const auto path = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (!error) return path.string();
-  return std::filesystem::absolute(argv_[0], error).string();
-}
-
 std::unique_ptr<plat::Bitmap> QtPlatform::CreateBitmap() {
   App();
   return std::make_unique<QtBitmap>();
-}
-
-std::unique_ptr<plat::InstanceLock> QtPlatform::CreateLock() {
-  return std::make_unique<PosixLock>();
 }
 
 std::unique_ptr<plat::DisplayWindow> QtPlatform::CreateDisplayWindow(
@@ -181,8 +169,4 @@ int QtPlatform::CoverHostWindow() {
   App();
   const SignalWatch stop([this] { App().exit(0); });
   return CoverHostWindowUntilEnded(*id);
-}
-
-void QtPlatform::ReportError(std::string_view message) {
-  std::fprintf(stderr, "clocksaver: %.*s\n", static_cast<int>(message.size()), message.data());
 }

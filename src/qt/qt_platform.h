@@ -1,4 +1,4 @@
-// The platform on Qt 6 Widgets (and POSIX for the lock and paths).
+// The platform on Qt 6 Widgets.
 #pragma once
 
 #include <QApplication>
@@ -15,9 +15,7 @@ class QtPlatform : public plat::Platform {
   QtPlatform(int argc, char** argv);
   ~QtPlatform() override;
 
-  std::string ExecutablePath() override;
   std::unique_ptr<plat::Bitmap> CreateBitmap() override;
-  std::unique_ptr<plat::InstanceLock> CreateLock() override;
   std::unique_ptr<plat::DisplayWindow> CreateDisplayWindow(
       plat::DisplayEvents& events, std::span<const std::uint8_t> picture,
       int timerIntervalMs) override;
@@ -27,7 +25,6 @@ class QtPlatform : public plat::Platform {
   bool HostWindowGiven() override;
   bool HostWindowOnPrimaryMonitor() override;
   int CoverHostWindow() override;
-  void ReportError(std::string_view message) override;
 
   // The toolkit, started on first need: a start that opens no window needs
   // no display.

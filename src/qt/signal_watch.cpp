@@ -6,7 +6,7 @@
 
 #include <QSocketNotifier>
 
-#include "os/posix/posix_lock.h"
+#include "os/lock.h"
 #include "os/posix/stop_signals.h"
 
 namespace {
@@ -22,7 +22,7 @@ void OnSignal(int) {
     [[maybe_unused]] const auto written = ::write(pipeEnds[1], &byte, 1);
     return;
   }
-  if (const char* path = PosixLock::HeldPath()) ::unlink(path);
+  if (const char* path = os::Lock::HeldPath()) ::unlink(path);
   ::_exit(0);
 }
 

@@ -8,7 +8,7 @@
 namespace {
 
 bool SamePen(const plat::Pen& a, const plat::Pen& b) {
-  return a.style == b.style && a.width == b.width && a.color == b.color;
+  return a.width == b.width && a.color == b.color;
 }
 bool SameBrush(const plat::Brush& a, const plat::Brush& b) {
   return a.style == b.style && a.color == b.color;
@@ -42,9 +42,7 @@ WinCanvas::~WinCanvas() {
 void WinCanvas::UsePen() {
   if (penObject_ && SamePen(pen, penMade_)) return;
   HPEN made = nullptr;
-  if (pen.style == plat::PenStyle::Clear) {
-    made = CreatePen(PS_NULL, 0, 0);
-  } else if (pen.width <= 1) {
+  if (pen.width <= 1) {
     made = CreatePen(PS_SOLID, 1, ToColorRef(pen.color));
   } else {
     // Flat ends: a round end reaches past the line's end point, and a hand
@@ -185,7 +183,6 @@ void WinBitmap::SetSize(int width, int height) {
   bits_ = static_cast<std::uint32_t*>(bits);
   width_ = width;
   height_ = height;
-  info_ = info;
 }
 
 bool WinBitmap::LoadBmp(std::span<const std::uint8_t> bmp) {

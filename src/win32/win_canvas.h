@@ -69,7 +69,6 @@ class WinBitmap : public plat::Bitmap {
   const std::uint32_t* Row(int y) const { return bits_ + static_cast<std::size_t>(y) * width_; }
   // Pixels from one row to the next.
   int Stride() const { return width_; }
-  const BITMAPINFO& Info() const { return info_; }
 
  private:
   // Declared first, so the DC outlives the canvas that draws on it.
@@ -81,7 +80,6 @@ class WinBitmap : public plat::Bitmap {
   HBITMAP dib_ = nullptr;
   std::uint32_t* bits_ = nullptr;
   int width_ = 0, height_ = 0;
-  BITMAPINFO info_{};
   WinCanvas canvas_;
 };
 

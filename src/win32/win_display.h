@@ -6,6 +6,7 @@
 #include "win_api.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -47,7 +48,7 @@ class WinDisplayWindow : public plat::DisplayWindow {
   HWND CoverScreen(const RECT& area);
 
   HWND hwnd() const { return hwnd_; }
-  plat::WindowState state() const { return state_; }
+  std::optional<plat::WindowState> state() const { return state_; }
   bool timerRunning() const { return timerEnabled_; }  // for tests
 
  private:
@@ -67,7 +68,7 @@ class WinDisplayWindow : public plat::DisplayWindow {
   SIZE screenSize_{0, 0};  // none: the system's
   HWND hwnd_ = nullptr;
   std::vector<HWND> covers_;
-  plat::WindowState state_ = plat::WindowState::Maximized;
+  std::optional<plat::WindowState> state_;  // none while full screen
   int interval_;
   bool timerEnabled_ = true;
   bool ready_ = false;    // events go to the form only once it is shown

@@ -8,10 +8,7 @@ class WinDialog;
 
 class WinPlatform : public plat::Platform {
  public:
-  // In UTF-8, as are all file names the saver hands back to this platform.
-  std::string ExecutablePath() override;
   std::unique_ptr<plat::Bitmap> CreateBitmap() override;
-  std::unique_ptr<plat::InstanceLock> CreateLock() override;
   std::unique_ptr<plat::DisplayWindow> CreateDisplayWindow(
       plat::DisplayEvents& events, std::span<const std::uint8_t> picture,
       int timerIntervalMs) override;
@@ -23,10 +20,6 @@ class WinPlatform : public plat::Platform {
   bool HostWindowGiven() override { return false; }
   bool HostWindowOnPrimaryMonitor() override { return true; }
   int CoverHostWindow() override { return 0; }
-  // On standard error when there is one (started from a console or with
-  // its output redirected), otherwise in a message box.
-  void ReportError(std::string_view message) override;
-  void ReportNotice(std::string_view message) override;
 
   WinDisplayWindow* display() const { return display_; }
   WinDialog* dialog() const { return dialog_; }

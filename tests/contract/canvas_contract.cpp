@@ -1,7 +1,7 @@
 // What the system relies on from a canvas, whatever draws it: pen, brush
 // and font stay as set, lines set GDI's pixels (the first point in, the
-// last left out, wide pens flat at their ends), ellipses are
-// inscribed with right and bottom exclusive, the same call gives the same
+// last left out, wide pens flat at their ends), ellipses are inscribed
+// with right and bottom exclusive and set GDI's pixels, the same call gives the same
 // pixels, texts on a clear brush leave the background, and CopyRect copies
 // pixel for pixel. Text edges may be antialiased, so texts are checked by
 // where they paint, not glyph by glyph.
@@ -95,11 +95,6 @@ TEST(CanvasContract, LinesLeaveOutTheirLastPointAndKeepThePen) {
   for (int y = 3; y < 8; ++y) EXPECT_EQ(PixelAt(*bitmap, 10, y), plat::clRed) << y;
   EXPECT_EQ(PixelAt(*bitmap, 10, 8), plat::clWhite);
   EXPECT_EQ(Count(*bitmap, {0, 0, 20, 20}, plat::clRed), 8 + 5);
-}
-
-TEST(CanvasContract, AClearPenDrawsNoLine) {
-  auto bitmap = WithLine({plat::PenStyle::Clear, 3, plat::clRed}, 2, 10, 18, 10);
-  EXPECT_EQ(Count(*bitmap, {0, 0, 20, 20}, plat::clWhite), 20 * 20);
 }
 
 TEST(CanvasContract, WiderPensAreWider) {
@@ -263,6 +258,49 @@ TEST(CanvasContract, EllipseIsInscribedWithRightAndBottomExclusive) {
   EXPECT_EQ(PixelAt(*bitmap, 10, 4), plat::clWhite);
   EXPECT_EQ(PixelAt(*bitmap, 4, 10), plat::clWhite);
   EXPECT_EQ(PixelAt(*bitmap, 5, 5), plat::clWhite);  // the corner is outside
+}
+
+// GDI's pixels for ellipses, pen and brush, measured: the outline runs
+// through the pixels nearest the inscribed ellipse, a wide pen reaching
+// past the box on its left and top by width / 2 and on its right and
+// bottom by the rest, less one; the brush fills what the pen leaves.
+TEST(CanvasContract, EllipsesSetGdisPixels) {
+  struct Case {
+    int width, height, penWidth;
+    bool solid;
+    std::vector<Row> pen, brush;  // relative to the box's top left
+  } cases[] = {
+      {4, 4, 3, true, {{-1, 0, 5}, {0, -1, 5}, {1, -1, 5}, {2, -1, 5}, {3, -1, 5}, {4, 0, 5}}, {}},  // the centre dot
+      {4, 4, 2, false, {{-1, 0, 3}, {0, -1, 4}, {1, -1, 4}, {2, -1, 4}, {3, -1, 4}}, {}},
+      {4, 4, 1, true, {{0, 1, 3}, {1, 0, 1}, {1, 3, 4}, {2, 0, 1}, {2, 3, 4}, {3, 1, 3}}, {{1, 1, 3}, {2, 1, 3}}},
+      {5, 7, 3, true, {{-2, 2, 4}, {-1, 1, 5}, {0, 0, 6}, {1, -1, 6}, {2, -1, 6}, {3, -1, 6}, {4, -1, 6}, {5, -1, 6}, {6, 0, 6}, {7, 1, 5}, {8, 2, 4}}, {}},
+      {9, 6, 2, true, {{-1, 1, 7}, {0, 0, 8}, {1, -1, 3}, {1, 5, 9}, {2, -1, 2}, {2, 6, 9}, {3, -1, 2}, {3, 6, 9}, {4, -1, 9}, {5, 0, 8}}, {{1, 3, 5}, {2, 2, 6}, {3, 2, 6}}},
+      {8, 8, 3, false, {{-1, 1, 8}, {0, 0, 9}, {1, -1, 9}, {2, -1, 4}, {2, 5, 9}, {3, -1, 3}, {3, 6, 9}, {4, -1, 3}, {4, 6, 9}, {5, -1, 4}, {5, 5, 9}, {6, -1, 9}, {7, 0, 9}, {8, 1, 8}}, {}},
+      {11, 7, 1, true, {{0, 3, 8}, {1, 1, 3}, {1, 8, 10}, {2, 0, 1}, {2, 10, 11}, {3, 0, 1}, {3, 10, 11}, {4, 0, 1}, {4, 10, 11}, {5, 1, 3}, {5, 8, 10}, {6, 3, 8}}, {{1, 3, 8}, {2, 1, 10}, {3, 1, 10}, {4, 1, 10}, {5, 3, 8}}},
+      {6, 10, 3, true, {{-1, 1, 6}, {0, 0, 7}, {1, -1, 7}, {2, -1, 7}, {3, -1, 3}, {3, 4, 7}, {4, -1, 2}, {4, 4, 7}, {5, -1, 2}, {5, 4, 7}, {6, -1, 3}, {6, 4, 7}, {7, -1, 7}, {8, -1, 7}, {9, 0, 7}, {10, 1, 6}}, {{3, 3, 4}, {4, 2, 4}, {5, 2, 4}, {6, 3, 4}}},
+      {2, 5, 3, true, {{-1, -1, 3}, {0, -1, 3}, {1, -1, 3}, {2, -1, 3}, {3, -1, 3}, {4, -1, 3}, {5, -1, 3}}, {}},  // thin: the box's outline
+  };
+  for (const Case& c : cases) {
+    constexpr int kAt = 6;
+    auto bitmap = NewBitmap(c.width + 2 * kAt, c.height + 2 * kAt);
+    plat::Canvas& canvas = bitmap->GetCanvas();
+    canvas.pen = {plat::PenStyle::Solid, c.penWidth, plat::clRed};
+    canvas.brush = {c.solid ? plat::BrushStyle::Solid : plat::BrushStyle::Clear, plat::clYellow};
+    canvas.Ellipse(kAt, kAt, kAt + c.width, kAt + c.height);
+    const auto in = [](const std::vector<Row>& rows, int x, int y) {
+      return std::any_of(rows.begin(), rows.end(), [&](const Row& r) { return r.y == y && r.left <= x && x < r.right; });
+    };
+    std::string wrong;
+    for (int y = 0; y < bitmap->Height(); ++y) {
+      for (int x = 0; x < bitmap->Width(); ++x) {
+        const plat::Color want = in(c.pen, x - kAt, y - kAt)     ? plat::clRed
+                                 : in(c.brush, x - kAt, y - kAt) ? plat::clYellow
+                                                                 : plat::clWhite;
+        if (PixelAt(*bitmap, x, y) != want) wrong += " (" + std::to_string(x - kAt) + "," + std::to_string(y - kAt) + ")";
+      }
+    }
+    EXPECT_EQ(wrong, "") << c.width << " x " << c.height << " pen " << c.penWidth << (c.solid ? " solid" : " clear");
+  }
 }
 
 TEST(CanvasContract, TheBrushFillsAndAClearBrushLeavesTheInside) {

@@ -7,8 +7,9 @@
 #include "entry.h"
 #include "fake_platform.h"
 #include "file_bytes.h"
-#include "hauptw.h"
+#include "program_values_guard.h"
 #include "lockname.h"
+#include "os/lock.h"
 #include "run_mode.h"
 #include "settings.h"
 #include "usage.h"
@@ -17,6 +18,15 @@ namespace {
 
 bool Logged(const FakePlatform& p, const std::string& line) {
   return std::find(p.log.begin(), p.log.end(), line) != p.log.end();
+}
+
+// Whether a copy holds the lock at path: another one finds it busy.
+bool Held(const std::string& path) {
+  os::Lock probe;
+  std::string error;
+  const os::LockResult result = probe.Acquire(path, error);
+  probe.Release(error);
+  return result == os::LockResult::Busy;
 }
 
 // Sets an environment variable for the life of the object.
@@ -45,21 +55,24 @@ class ScopedEnvironment {
 // The program in a folder of its own, which it may write to.
 class EntryTest : public ::testing::Test {
  protected:
-  void TearDown() override {
-    lockFileName.clear();
-    settingsFileName.clear();
-    startingSettingsFileName.clear();
+  // Runs the program as exe_ (or exe), with what it says on standard error
+  // in errors_.
+  int Run(FakePlatform& p, const std::vector<std::string>& args, const std::string& exe = {}) {
+    testing::internal::CaptureStderr();
+    const int code = RunProgram(p, exe.empty() ? exe_ : exe, args);
+    errors_ = testing::internal::GetCapturedStderr();
+    return code;
   }
-  FakePlatform Fake() const {
-    FakePlatform p;
-    p.executable = exe_;
-    return p;
+  // Checks, while the form runs, that the program holds the lock at path.
+  void HoldsWhileRunning(FakePlatform& p, const std::string& path) {
+    p.onRun = [path] { EXPECT_TRUE(Held(path)) << path; };
   }
-  std::string Acquired() const { return "acquire " + lock_; }
 
+  ProgramValuesGuard kept_;
   ScratchFolder folder_{"entry_test_"};
   std::string exe_ = (folder_.path() / "saver").string();
   std::string lock_ = exe_ + ".in1";
+  std::string errors_;
 };
 
 TEST(LockName, LastDotOfTheFileNameOnly) {
@@ -100,43 +113,57 @@ TEST(RunMode, HelpAndVersionOnlyWhenSpelledExactly) {
   for (const auto& c : cases) EXPECT_EQ(ModeFor(c.arg), c.mode) << c.arg;
 }
 
+// Without a mode the program takes the lock and gives it back: where it
+// cannot be taken, that is an error.
 TEST_F(EntryTest, ArgumentsThatNameNoModeTakeAndGiveBackTheLock) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{}, {"/p"}, {"/a"}, {"x", "/S"}, {"/S:1"}}) {
-    FakePlatform p = Fake();
-    EXPECT_EQ(RunProgram(p, args), 0);
-    EXPECT_EQ(p.log, (std::vector<std::string>{Acquired(), "release"}));
-    EXPECT_TRUE(p.errors.empty());
+    FakePlatform p;
+    EXPECT_EQ(Run(p, args), 0);
+    EXPECT_TRUE(p.log.empty());
+    EXPECT_EQ(errors_, "");
+    EXPECT_FALSE(std::filesystem::exists(lock_));
+
+    std::filesystem::create_directory(lock_);
+    FakePlatform blocked;
+    EXPECT_EQ(Run(blocked, args), 1);
+    EXPECT_EQ(errors_.rfind("clocksaver: cannot create lock file " + lock_ + ": ", 0), 0u) << errors_;
+    std::filesystem::remove(lock_);
   }
 }
 
 TEST_F(EntryTest, DisplayModeRunsTheFormBetweenLockAndRelease) {
-  FakePlatform p = Fake();
-  EXPECT_EQ(RunProgram(p, {"/s"}), 0);
-  ASSERT_GE(p.log.size(), 4u);
-  EXPECT_EQ(p.log.front(), Acquired());
-  EXPECT_EQ(p.log[1], "display window, timer 300");
+  FakePlatform p;
+  HoldsWhileRunning(p, lock_);
+  EXPECT_EQ(Run(p, {"/s"}), 0);
+  ASSERT_GE(p.log.size(), 2u);
+  EXPECT_EQ(p.log.front(), "display window, timer 300");
   EXPECT_TRUE(Logged(p, "run"));
-  EXPECT_EQ(p.log.back(), "release");
+  EXPECT_FALSE(std::filesystem::exists(lock_));
   EXPECT_EQ(lockFileName, lock_);
   EXPECT_EQ(SettingsFileName(), lock_ + ".ini");
 }
 
 TEST_F(EntryTest, ConfigModeOpensTheSettings) {
-  FakePlatform p = Fake();
-  EXPECT_EQ(RunProgram(p, {"/c:1234"}), 0);
+  FakePlatform p;
+  HoldsWhileRunning(p, lock_);
+  EXPECT_EQ(Run(p, {"/c:1234"}), 0);
   EXPECT_TRUE(Logged(p, "dialog Bildschirmschoner-Einstellungen"));
+  EXPECT_TRUE(Logged(p, "run"));
   EXPECT_FALSE(Logged(p, "display window, timer 300"));
-  EXPECT_EQ(p.log.back(), "release");
+  EXPECT_FALSE(std::filesystem::exists(lock_));
 }
 
 TEST_F(EntryTest, BusyLockEndsQuietlyWithoutAWindow) {
+  os::Lock other;
+  std::string error;
+  ASSERT_EQ(other.Acquire(lock_, error), os::LockResult::Acquired) << error;
   for (const char* arg : {"/S", "/C"}) {
-    FakePlatform p = Fake();
-    p.lockResult = plat::LockResult::Busy;
-    EXPECT_EQ(RunProgram(p, {arg}), 0);
-    EXPECT_EQ(p.log, (std::vector<std::string>{Acquired()}));
-    EXPECT_TRUE(p.errors.empty());
+    FakePlatform p;
+    EXPECT_EQ(Run(p, {arg}), 0);
+    EXPECT_TRUE(p.log.empty());
+    EXPECT_EQ(errors_, "");
+    EXPECT_TRUE(Held(lock_));  // still the other copy's
   }
 }
 
@@ -151,76 +178,99 @@ TEST_F(EntryTest, BusyLockInAHostWindowCoversItUntilEnded) {
     std::vector<std::string> log;
     int exitCode;
   } cases[] = {
-      {"/S", true, 0, {"on primary?", Acquired(), "cover host window"}, 0},
-      {"/s", true, 1, {"on primary?", Acquired(), "cover host window"}, 1},
-      {"/S", false, 0, {Acquired()}, 0},
-      {"/C", true, 0, {Acquired()}, 0},
-      {"/p", true, 0, {Acquired()}, 0},
+      {"/S", true, 0, {"on primary?", "cover host window"}, 0},
+      {"/s", true, 1, {"on primary?", "cover host window"}, 1},
+      {"/S", false, 0, {}, 0},
+      {"/C", true, 0, {}, 0},
+      {"/p", true, 0, {}, 0},
   };
+  os::Lock other;
+  std::string error;
+  ASSERT_EQ(other.Acquire(lock_, error), os::LockResult::Acquired) << error;
   for (const auto& c : cases) {
-    FakePlatform p = Fake();
-    p.lockResult = plat::LockResult::Busy;
+    FakePlatform p;
     p.hostWindow = c.hostWindow;
     p.coverExitCode = c.coverExitCode;
-    EXPECT_EQ(RunProgram(p, {c.arg}), c.exitCode) << c.arg << " " << c.hostWindow;
+    EXPECT_EQ(Run(p, {c.arg}), c.exitCode) << c.arg << " " << c.hostWindow;
     EXPECT_EQ(p.log, c.log) << c.arg << " " << c.hostWindow;
-    EXPECT_TRUE(p.errors.empty());
+    EXPECT_EQ(errors_, "");
   }
 }
 
 TEST_F(EntryTest, AHostWindowOnThePrimaryMonitorChangesNothingWhileTheLockIsFree) {
-  FakePlatform p = Fake();
+  FakePlatform p;
   p.hostWindow = true;
-  EXPECT_EQ(RunProgram(p, {"/S"}), 0);
-  EXPECT_EQ(p.log[1], Acquired());
-  EXPECT_EQ(p.log[2], "display window, timer 300");
+  HoldsWhileRunning(p, lock_);
+  EXPECT_EQ(Run(p, {"/S"}), 0);
+  ASSERT_GE(p.log.size(), 2u);
+  EXPECT_EQ(p.log[0], "on primary?");
+  EXPECT_EQ(p.log[1], "display window, timer 300");
   EXPECT_FALSE(Logged(p, "cover host window"));
-  EXPECT_EQ(p.log.back(), "release");
+  EXPECT_FALSE(std::filesystem::exists(lock_));
 }
 
 // The clocks belong on the primary monitor: a display handed a window on
-// another one keeps it black without trying the lock, however it stands.
+// another one keeps it black without trying the lock, however it stands:
+// free, held by another copy, or not to be made (a folder of its name).
 TEST_F(EntryTest, AHostWindowOnAnotherMonitorIsCoveredWithoutTheLock) {
-  for (const auto lock : {plat::LockResult::Acquired, plat::LockResult::Busy,
-                          plat::LockResult::Failed}) {
-    FakePlatform p = Fake();
+  enum class LockState { Free, Held, Failing };
+  for (const LockState state : {LockState::Free, LockState::Held, LockState::Failing}) {
+    os::Lock other;
+    std::string error;
+    if (state == LockState::Held) {
+      ASSERT_EQ(other.Acquire(lock_, error), os::LockResult::Acquired) << error;
+    }
+    if (state == LockState::Failing) std::filesystem::create_directory(lock_);
+    FakePlatform p;
     p.hostWindow = true;
     p.onPrimary = false;
-    p.lockResult = lock;
     p.coverExitCode = 3;
-    EXPECT_EQ(RunProgram(p, {"/S"}), 3);
+    if (state == LockState::Free) p.onCover = [this] { EXPECT_FALSE(std::filesystem::exists(lock_)); };
+    EXPECT_EQ(Run(p, {"/S"}), 3);
     EXPECT_EQ(p.log, (std::vector<std::string>{"on primary?", "cover host window"}));
-    EXPECT_TRUE(p.errors.empty());
+    EXPECT_EQ(errors_, "");
+    other.Release(error);
+    std::filesystem::remove(lock_);
   }
 }
 
+// A folder of the lock's name: the program says so with the system's
+// reason, opens nothing and ends with 1.
 TEST_F(EntryTest, LockErrorsAreReportedWithExitCodeOne) {
-  FakePlatform failed = Fake();
-  failed.lockResult = plat::LockResult::Failed;
-  EXPECT_EQ(RunProgram(failed, {"/S"}), 1);
-  EXPECT_EQ(failed.log, (std::vector<std::string>{Acquired()}));
-  ASSERT_EQ(failed.errors.size(), 1u);
-  EXPECT_EQ(failed.errors[0], "cannot create lock file " + lock_ + ": Permission denied");
-
-  FakePlatform unreleased = Fake();
-  unreleased.releaseOk = false;
-  EXPECT_EQ(RunProgram(unreleased, {}), 1);
-  ASSERT_EQ(unreleased.errors.size(), 1u);
-  EXPECT_NE(unreleased.errors[0].find("cannot remove lock file " + lock_),
-            std::string::npos);
+  std::filesystem::create_directory(lock_);
+  FakePlatform failed;
+  EXPECT_EQ(Run(failed, {"/S"}), 1);
+  EXPECT_TRUE(failed.log.empty());
+  const std::string head = "clocksaver: cannot create lock file " + lock_ + ": ";
+  EXPECT_EQ(errors_.rfind(head, 0), 0u) << errors_;
+  EXPECT_GT(errors_.size(), head.size() + 1);  // the system's reason
+  EXPECT_EQ(errors_.find('\n'), errors_.size() - 1);  // one line
 }
 
+#ifndef _WIN32
+// Windows keeps the open lock file from being removed; on POSIX another
+// program may remove it while the saver runs, and giving it back fails.
+TEST_F(EntryTest, ALockFileRemovedWhileRunningIsReportedWithExitCodeOne) {
+  FakePlatform unreleased;
+  unreleased.onRun = [this] { std::filesystem::remove(lock_); };
+  EXPECT_EQ(Run(unreleased, {"/S"}), 1);
+  EXPECT_EQ(errors_.rfind("clocksaver: cannot remove lock file " + lock_ + ": ", 0), 0u) << errors_;
+}
+#endif
+
 TEST_F(EntryTest, HelpAndVersionPrintAndTakeNoLock) {
-  FakePlatform version = Fake();
+  FakePlatform version;
   testing::internal::CaptureStdout();
-  EXPECT_EQ(RunProgram(version, {"--version", "/S"}), 0);
+  EXPECT_EQ(Run(version, {"--version", "/S"}), 0);
+  EXPECT_EQ(errors_, "");
   const std::string versionText = testing::internal::GetCapturedStdout();
   EXPECT_EQ(versionText.rfind("clocksaver ", 0), 0u) << versionText;
   EXPECT_EQ(versionText.back(), '\n');
 
-  FakePlatform help = Fake();
+  FakePlatform help;
   testing::internal::CaptureStdout();
-  EXPECT_EQ(RunProgram(help, {"--help"}), 0);
+  EXPECT_EQ(Run(help, {"--help"}), 0);
+  EXPECT_EQ(errors_, "");
   const std::string helpText = testing::internal::GetCapturedStdout();
   EXPECT_EQ(helpText.rfind(versionText.substr(0, versionText.size() - 1) + ":", 0), 0u);
   for (const std::string& part :
@@ -233,11 +283,9 @@ TEST_F(EntryTest, HelpAndVersionPrintAndTakeNoLock) {
     EXPECT_NE(helpText.find(part), std::string::npos) << part << " in\n" << helpText;
   }
 
-  for (const FakePlatform* p : {&version, &help}) {
-    EXPECT_TRUE(p->log.empty());
-    EXPECT_TRUE(p->errors.empty());
-  }
+  for (const FakePlatform* p : {&version, &help}) EXPECT_TRUE(p->log.empty());
   EXPECT_TRUE(lockFileName.empty());
+  EXPECT_FALSE(std::filesystem::exists(lock_));
 }
 
 // The starting values' file is named while it gives them: it is there, and
@@ -280,14 +328,14 @@ TEST_F(EntryTest, AFolderThatCannotServeSendsTheFilesToTheUsersFolders) {
   const std::filesystem::path settingsFolder = user / "config" / "clocksaver";
   const std::filesystem::path lockFolder = user / "run" / "clocksaver";
 #endif
-  FakePlatform p = Fake();
-  p.executable = (folder_.path() / "gone" / "saver").string();
-  EXPECT_EQ(RunProgram(p, {"/C"}), 0);
-  EXPECT_EQ(p.log.front(), "acquire " + (lockFolder / "saver.in1").string());
+  FakePlatform p;
+  HoldsWhileRunning(p, (lockFolder / "saver.in1").string());
+  EXPECT_EQ(Run(p, {"/C"}, (folder_.path() / "gone" / "saver").string()), 0);
+  EXPECT_TRUE(Logged(p, "run"));
   EXPECT_EQ(SettingsFileName(), (settingsFolder / "saver.in1.ini").string());
   EXPECT_TRUE(std::filesystem::is_directory(settingsFolder));
   EXPECT_TRUE(std::filesystem::is_directory(lockFolder));
-  EXPECT_TRUE(p.errors.empty());
+  EXPECT_EQ(errors_, "");
 }
 
 TEST_F(EntryTest, AUserFolderThatCannotBeMadeIsReportedWithExitCodeOne) {
@@ -299,13 +347,12 @@ TEST_F(EntryTest, AUserFolderThatCannotBeMadeIsReportedWithExitCodeOne) {
   ScopedEnvironment config("XDG_CONFIG_HOME", blocker.string());
   ScopedEnvironment runtime("XDG_RUNTIME_DIR", "");
 #endif
-  FakePlatform p = Fake();
-  p.executable = (folder_.path() / "gone" / "saver").string();
-  EXPECT_EQ(RunProgram(p, {"/S"}), 1);
+  FakePlatform p;
+  EXPECT_EQ(Run(p, {"/S"}, (folder_.path() / "gone" / "saver").string()), 1);
   EXPECT_TRUE(p.log.empty());
-  ASSERT_EQ(p.errors.size(), 1u);
-  EXPECT_EQ(p.errors[0].rfind("cannot create folder " + (blocker / "clocksaver").string() + ": ", 0),
-            0u) << p.errors[0];
+  EXPECT_EQ(errors_.rfind("clocksaver: cannot create folder " + (blocker / "clocksaver").string() + ": ", 0),
+            0u) << errors_;
+  EXPECT_EQ(errors_.find('\n'), errors_.size() - 1);  // one line
 }
 
 #ifndef _WIN32
@@ -318,13 +365,12 @@ TEST_F(EntryTest, ASettingsFolderThatCannotBeMadeLeavesTheDefaults) {
   ScopedEnvironment config("XDG_CONFIG_HOME", blocker.string());
   ScopedEnvironment runtime("XDG_RUNTIME_DIR", run.string());
   for (const char* mode : {"/S", "/C"}) {
-    FakePlatform p = Fake();
-    p.executable = (folder_.path() / "gone" / "saver").string();
-    EXPECT_EQ(RunProgram(p, {mode}), 0) << mode;
-    ASSERT_FALSE(p.log.empty()) << mode << ": " << (p.errors.empty() ? "" : p.errors[0]);
-    EXPECT_EQ(p.log.front(), "acquire " + (run / "clocksaver" / "saver.in1").string()) << mode;
+    FakePlatform p;
+    HoldsWhileRunning(p, (run / "clocksaver" / "saver.in1").string());
+    EXPECT_EQ(Run(p, {mode}, (folder_.path() / "gone" / "saver").string()), 0) << mode;
+    EXPECT_TRUE(Logged(p, "run")) << mode << ": " << errors_;
     EXPECT_EQ(SettingsFileName(), (blocker / "clocksaver" / "saver.in1.ini").string());
-    EXPECT_TRUE(p.errors.empty()) << mode;
+    EXPECT_EQ(errors_, "") << mode;
   }
 }
 #endif

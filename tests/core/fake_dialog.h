@@ -29,9 +29,7 @@ class RecordingDialog : public plat::Dialog {
 
 class DialogOnlyPlatform : public plat::Platform {
  public:
-  std::string ExecutablePath() override { return "/nowhere/clocksaver"; }
   std::unique_ptr<plat::Bitmap> CreateBitmap() override { std::abort(); }
-  std::unique_ptr<plat::InstanceLock> CreateLock() override { std::abort(); }
   std::unique_ptr<plat::DisplayWindow> CreateDisplayWindow(plat::DisplayEvents&,
                                                            std::span<const std::uint8_t>,
                                                            int) override {
@@ -48,9 +46,7 @@ class DialogOnlyPlatform : public plat::Platform {
   bool HostWindowGiven() override { return false; }
   bool HostWindowOnPrimaryMonitor() override { return true; }
   int CoverHostWindow() override { std::abort(); }
-  void ReportError(std::string_view message) override { reports.emplace_back(message); }
 
   plat::DialogLayout layout;
-  std::vector<std::string> reports;
   RecordingDialog* dialog = nullptr;
 };

@@ -80,9 +80,7 @@ class FakeDisplay : public plat::DisplayWindow {
   explicit FakeDisplay(std::vector<std::string>& log) : log_(log), picture_(log, "picture", 800, 600) {}
   int ScreenWidth() const override { return screenWidth; }
   int ScreenHeight() const override { return screenHeight; }
-  void SetWindowState(plat::WindowState s) override {
-    log_.push_back(s == plat::WindowState::Normal ? "state normal" : "state maximized");
-  }
+  void SetWindowState(plat::WindowState) override { log_.push_back("state normal"); }
   void Close() override {
     closed = true;
     log_.push_back(std::string("close, timer ") + (timerEnabled ? "on" : "off"));
@@ -101,27 +99,6 @@ class FakeDisplay : public plat::DisplayWindow {
  private:
   std::vector<std::string>& log_;
   FakeBitmap picture_;
-};
-
-class FakeLock : public plat::InstanceLock {
- public:
-  FakeLock(std::vector<std::string>& log, plat::LockResult result, bool releaseOk)
-      : log_(log), result_(result), releaseOk_(releaseOk) {}
-  plat::LockResult Acquire(const std::string& path, std::string& error) override {
-    log_.push_back("acquire " + path);
-    if (result_ == plat::LockResult::Failed) error = "Permission denied";
-    return result_;
-  }
-  bool Release(std::string& error) override {
-    log_.push_back("release");
-    if (!releaseOk_) error = "No such file or directory";
-    return releaseOk_;
-  }
-
- private:
-  std::vector<std::string>& log_;
-  plat::LockResult result_;
-  bool releaseOk_;
 };
 
 class FakeDialog : public plat::Dialog {
@@ -144,12 +121,8 @@ class FakeDialog : public plat::Dialog {
 
 class FakePlatform : public plat::Platform {
  public:
-  std::string ExecutablePath() override { return executable; }
   std::unique_ptr<plat::Bitmap> CreateBitmap() override {
     return std::make_unique<FakeBitmap>(log, "bitmap" + std::to_string(bitmaps++));
-  }
-  std::unique_ptr<plat::InstanceLock> CreateLock() override {
-    return std::make_unique<FakeLock>(log, lockResult, releaseOk);
   }
   std::unique_ptr<plat::DisplayWindow> CreateDisplayWindow(plat::DisplayEvents& events,
                                                            std::span<const std::uint8_t>,
@@ -176,19 +149,15 @@ class FakePlatform : public plat::Platform {
   }
   int CoverHostWindow() override {
     log.push_back("cover host window");
+    if (onCover) onCover();
     return coverExitCode;
   }
-  void ReportError(std::string_view message) override { errors.emplace_back(message); }
 
-  std::string executable = "/opt/clock/saver";
-  plat::LockResult lockResult = plat::LockResult::Acquired;
-  bool releaseOk = true;
   bool hostWindow = false;
   bool onPrimary = true;
   int coverExitCode = 0;
-  std::function<void()> onRun;
+  std::function<void()> onRun, onCover;
   std::vector<std::string> log;
-  std::vector<std::string> errors;
   FakeDisplay* display = nullptr;
   plat::DisplayEvents* displayEvents = nullptr;
   int bitmaps = 0;

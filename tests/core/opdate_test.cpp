@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "OpDate.h"
+#include "program_values_guard.h"
 
 namespace {
 
@@ -78,31 +79,18 @@ TEST(OpDate, SplitGivesHoursMinutesSeconds) {
   }
 }
 
-std::uint16_t clockH, clockM, clockS, clockMs;
-void TestClock(std::uint16_t& h, std::uint16_t& m, std::uint16_t& s, std::uint16_t& ms) {
-  h = clockH;
-  m = clockM;
-  s = clockS;
-  ms = clockMs;
-}
-
 class ClockTest : public ::testing::Test {
  protected:
-  void SetUp() override { SetClockSource(TestClock); }
-  void TearDown() override {
-    SetClockSource(nullptr);
-    utcOffset = -1;
-    localOffset = 0;
-  }
+  ProgramValuesGuard kept_;
 };
 
 TEST_F(ClockTest, MillisecondsAreDroppedNotRounded) {
-  clockH = 23, clockM = 59, clockS = 59, clockMs = 999;
+  SetFixedClock(23, 59, 59, 999);
   EXPECT_EQ(ComputerDaySeconds(), 86399);
 }
 
 TEST_F(ClockTest, DefaultOffsetsPutUtcAnHourBehindLocal) {
-  clockH = 0, clockM = 30, clockS = 0, clockMs = 0;
+  SetFixedClock(0, 30, 0);
   EXPECT_EQ(LocalDaySeconds(), 30 * 60);
   EXPECT_EQ(UtcDaySeconds(), 23 * 3600 + 30 * 60);
   localOffset = 2;

@@ -10,7 +10,7 @@
 
 #include "OpDate.h"
 #include "file_bytes.h"
-#include "hauptw.h"
+#include "program_values_guard.h"
 #include "settings.h"
 
 namespace fs = std::filesystem;
@@ -186,12 +186,7 @@ void PrintTo(const StartingCase& c, std::ostream* os) { *os << c.name; }
 
 class StartingTest : public ::testing::TestWithParam<StartingCase> {
  protected:
-  void TearDown() override {
-    settingsFileName.clear();
-    startingSettingsFileName.clear();
-    localOffset = 0;
-    utcOffset = -1;
-  }
+  ProgramValuesGuard kept_;
   ScratchFolder folder_{"starting_test_"};
 };
 

@@ -14,32 +14,19 @@
 #include "fake_platform.h"
 #include "geometry.h"
 #include "hauptw.h"
+#include "program_values_guard.h"
 
 namespace {
-
-int clockH = 10, clockM = 8, clockS = 30;
-void TestClock(std::uint16_t& h, std::uint16_t& m, std::uint16_t& s, std::uint16_t& ms) {
-  h = static_cast<std::uint16_t>(clockH);
-  m = static_cast<std::uint16_t>(clockM);
-  s = static_cast<std::uint16_t>(clockS);
-  ms = 0;
-}
 
 class Refresh : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetClockSource(TestClock);
-    clockH = 10, clockM = 8, clockS = 30;
+    SetFixedClock(10, 8, 30);
     lockFileName = "/dev/null/none";
-    utcOffset = -1;
-    localOffset = 0;
     form = std::make_unique<THauptwin>(platform);
     form->FormResize();
   }
-  void TearDown() override {
-    form.reset();
-    SetClockSource(nullptr);
-  }
+  void TearDown() override { form.reset(); }
   // Runs a tick; returns what it drew and what it reported.
   std::pair<std::size_t, std::vector<plat::Rect>> Tick() {
     const std::size_t logged = platform.log.size();
@@ -53,6 +40,7 @@ class Refresh : public ::testing::Test {
     });
   }
 
+  ProgramValuesGuard kept_;
   FakePlatform platform;
   std::unique_ptr<THauptwin> form;
 };
@@ -92,7 +80,7 @@ TEST_F(Refresh, TheCaptionIsDrawnAgainOnlyWhereRestoredUnder) {
     bool drawn;
   } steps[] = {{15, true}, {16, false}, {30, true}, {44, true}, {45, false}};
   for (const Step& step : steps) {
-    clockS = step.second;
+    SetFixedClock(10, 8, step.second);
     const std::size_t logged = platform.log.size();
     const auto reported = Tick().second;
     EXPECT_EQ(captions(logged), step.drawn ? 1 : 0) << step.second;
@@ -104,7 +92,7 @@ TEST_F(Refresh, TheCaptionIsDrawnAgainOnlyWhereRestoredUnder) {
 
 TEST_F(Refresh, ANewSecondReportsWhereTheSecondHandsWereAndAre) {
   Tick();
-  clockS = 31;
+  SetFixedClock(10, 8, 31);
   const auto [drawn, reported] = Tick();
   EXPECT_GT(drawn, 0u);
   // Both dials, every point along the old and the new second hand.
@@ -126,9 +114,9 @@ TEST_F(Refresh, ANewSecondReportsWhereTheSecondHandsWereAndAre) {
 TEST_F(Refresh, ANewMinuteReportsTheHandsThatMoved) {
   // 10:14:59 to 10:15:00: the local hour hand moves a pixel, the UTC one
   // (09:14 to 09:15) does not.
-  clockM = 14, clockS = 59;
+  SetFixedClock(10, 14, 59);
   Tick();
-  clockM = 15, clockS = 0;
+  SetFixedClock(10, 15, 0);
   const auto reported = Tick().second;
   for (const int m : {14, 15}) {
     const auto end = geometry::MinuteHand(static_cast<std::uint8_t>(m), 72);

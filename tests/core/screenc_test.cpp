@@ -12,6 +12,7 @@
 #include "file_bytes.h"
 #include "fake_dialog.h"
 #include "hauptw.h"
+#include "program_values_guard.h"
 #include "settings.h"
 
 namespace fs = std::filesystem;
@@ -25,21 +26,15 @@ class ScreenconfigTest : public ::testing::Test {
     dir_ = folder_->path();
     lockFileName = (dir_ / "clocksaver.in1").string();
     file_ = SettingsFileName();
-    localOffset = 0;
-    utcOffset = -1;
   }
-  void TearDown() override {
-    folder_.reset();
-    localOffset = 0;
-    utcOffset = -1;
-    lockFileName.clear();
-  }
+  void TearDown() override { folder_.reset(); }
 
   RecordingDialog& Open() {
     form_ = std::make_unique<Tscreenconfig>(platform_);
     return *platform_.dialog;
   }
 
+  ProgramValuesGuard kept_;
   std::optional<ScratchFolder> folder_;
   fs::path dir_;
   fs::path file_;
@@ -123,16 +118,17 @@ TEST_F(ScreenconfigTest, FailedSaveSaysSoAndStaysOpen) {
 TEST_F(ScreenconfigTest, AFileOverTheLimitGivesTheDefaultsAndSaysSo) {
   const std::string big = std::string(kSettingsLimit, 'x') + "\r\n5\r\n6\r\n";
   WriteBytes(file_, big);
+  testing::internal::CaptureStderr();
   RecordingDialog& dialog = Open();
+  const std::string reported = testing::internal::GetCapturedStderr();
   EXPECT_EQ(dialog.texts["ename"], "QZ0TRX");
   EXPECT_EQ(dialog.texts["eLocal"], "0");
   EXPECT_EQ(dialog.texts["eUTC"], "-1");
   ASSERT_EQ(dialog.errors.size(), 1u);
   EXPECT_EQ(dialog.errors[0], "Die Einstellungen konnten nicht geladen werden.\n" + file_.string() +
                                   ": Die Datei ist größer als 1 MiB. Es gelten die Standardwerte.");
-  ASSERT_EQ(platform_.reports.size(), 1u);
-  EXPECT_EQ(platform_.reports[0], "settings file " + file_.string() +
-                                      " is larger than 1 MiB: not read, the defaults are used");
+  EXPECT_EQ(reported, "clocksaver: settings file " + file_.string() +
+                          " is larger than 1 MiB: not read, the defaults are used\n");
   EXPECT_EQ(dialog.closes, 0);
   // Left alone until OK; OK then writes what the dialog shows.
   form_->ButtonClick("Button2");

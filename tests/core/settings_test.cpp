@@ -21,7 +21,7 @@
 
 #include "OpDate.h"
 #include "file_bytes.h"
-#include "hauptw.h"
+#include "program_values_guard.h"
 
 namespace fs = std::filesystem;
 
@@ -80,12 +80,7 @@ class SettingsTest : public ::testing::Test {
     localOffset = 7;
     utcOffset = -7;
   }
-  void TearDown() override {
-    folder_.reset();
-    localOffset = 0;
-    utcOffset = -1;
-    lockFileName.clear();
-  }
+  void TearDown() override { folder_.reset(); }
 
   // Names in the folder other than the settings file itself.
   std::vector<std::string> Leftovers() const {
@@ -96,6 +91,7 @@ class SettingsTest : public ::testing::Test {
     return names;
   }
 
+  ProgramValuesGuard kept_;
   std::optional<ScratchFolder> folder_;
   fs::path dir_;
   fs::path file_;

@@ -76,18 +76,18 @@ run_and_escape() {  # run_and_escape <case> <mode> [as-user-prefix...]
 
 # Opens the dialog, presses Enter (OK). Prints "saved" when the dialog
 # closed, "refused" when a message box came up (which it then dismisses).
+# The dialog of $pid has closed (result=saved) or shows a message (refused).
+closed_or_refused() {
+  running "$pid" || { result=saved; return 0; }
+  [ "$(windows_of "$pid" | wc -l)" -ge 2 ] && result=refused
+}
 press_ok() {  # press_ok <case>
-  local name=$1 pid win n result=
+  local name=$1 pid win result=
   "$exe" /C 2>/dev/null &
   pid=$!
   win=$(wait_window "$pid" 10) || { fail "$name: /C shows no window"; kill -KILL "$pid"; wait "$pid"; return; }
   xdotool windowfocus --sync "$win" key Return 2>/dev/null
-  for _ in $(seq 100); do
-    running "$pid" || { result=saved; break; }
-    n=$(windows_of "$pid" | wc -l)
-    [ "$n" -ge 2 ] && { result=refused; break; }
-    sleep 0.05
-  done
+  wait_until 5 closed_or_refused
   if [ "$result" = refused ]; then
     xdotool key Escape 2>/dev/null   # the message box
     sleep 0.3

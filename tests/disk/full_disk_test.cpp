@@ -14,7 +14,7 @@
 
 #include "OpDate.h"
 #include "file_bytes.h"
-#include "hauptw.h"
+#include "program_values_guard.h"
 #include "settings.h"
 
 namespace fs = std::filesystem;
@@ -46,7 +46,6 @@ class FullDiskTest : public ::testing::Test {
   void TearDown() override {
     if (mounted_) ::umount2(dir_.c_str(), MNT_DETACH);
     if (!dir_.empty()) fs::remove(dir_);
-    lockFileName.clear();
   }
 
   // Fills the filesystem until writing fails, then frees `spare` bytes.
@@ -73,6 +72,7 @@ class FullDiskTest : public ::testing::Test {
     }
   }
 
+  ProgramValuesGuard kept_;
   fs::path dir_;
   fs::path file_;
   bool mounted_ = false;

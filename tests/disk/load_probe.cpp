@@ -7,7 +7,7 @@
 #include <string>
 
 #include "OpDate.h"
-#include "hauptw.h"
+#include "program_values.h"
 #include "settings.h"
 
 namespace {

@@ -35,7 +35,7 @@ for n in range(50, 100):
         held.append(s.accept()[0])
 PY
 server=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+wait_until 5 test -s "$work/display"
 [ -s "$work/display" ] || { echo "SKIP: no free port for a silent X server"; exit 77; }
 display=127.0.0.1:$(cat "$work/display")
 
@@ -44,7 +44,7 @@ for mode in /S /C; do
     name="$mode, SIG$signal while starting"
     DISPLAY=$display "$work/clocksaver" "$mode" 2>"$work/stderr" &
     pid=$!
-    for _ in $(seq 100); do [ -e "$lock" ] && break; sleep 0.05; done
+    wait_until 5 test -e "$lock"
     sleep 0.3  # well inside the connection to the display
     check "$name: still starting, the lock taken" eval 'running "$pid" && [ -e "$lock" ]'
     kill -s "$signal" "$pid"

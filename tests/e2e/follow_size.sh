@@ -33,16 +33,19 @@ printf 'QZ0TRX  73 de Hans Berlin\r\n2\r\n-3\r\n' >"$saver.in1.ini"
 
 # The screenshot of WINDOW (the root: "root") equals the snapshot at WxH,
 # within a few seconds of the change.
+# A screenshot of WINDOW that equals NAME's expected picture; the pixels
+# that differ in $differing.
+shows_expected() {  # shows_expected WINDOW NAME
+  screenshot "$work/$2.png" "$1"
+  differing=$(compare -metric AE "$work/$2.png" "$work/$2-expected.png" null: 2>&1)
+  [ "$differing" = 0 ]
+}
 same_as_snapshot() {  # same_as_snapshot WINDOW WxH NAME
   local differing
   "$snapshot" --time "$fixed_clock" --screen "$2" --settings "$saver.in1.ini" --refreshes 6 \
     "$work/$3-expected.png" || return 1
-  for _ in $(seq 10); do
-    sleep 0.5
-    screenshot "$work/$3.png" "$1"
-    differing=$(compare -metric AE "$work/$3.png" "$work/$3-expected.png" null: 2>&1)
-    [ "$differing" = 0 ] && return 0
-  done
+  sleep 0.5
+  wait_until 10 shows_expected "$1" "$3" && return 0
   echo "     $differing pixels differ"
   return 1
 }
@@ -73,7 +76,7 @@ for setting in bare openbox; do
   start_xvfb 1024x768
   if [ "$setting" = openbox ]; then
     openbox >/dev/null 2>&1 & wm=$!
-    for _ in $(seq 50); do xdotool search --class openbox >/dev/null 2>&1 && break; sleep 0.1; done
+    wait_until 5 xdotool search --class openbox >/dev/null 2>&1
   fi
   at_fixed_time "$saver" /S & pid=$!
   wait_for_window '^Hauptwin$' >/dev/null
@@ -94,7 +97,7 @@ start_xvfb 1024x768
 mkfifo "$work/host.in"
 "$helper" 900x700+0+0 <"$work/host.in" >"$work/host.out" & host=$!
 exec {host_in}>"$work/host.in"
-for _ in $(seq 100); do [ -s "$work/host.out" ] && break; sleep 0.05; done
+wait_until 5 test -s "$work/host.out"
 window=$(head -1 "$work/host.out")
 XSCREENSAVER_WINDOW=$window at_fixed_time "$saver" /S & pid=$!
 check "host window: 900x700 at the start" same_as_snapshot "$window" 900x700 host-start

@@ -34,7 +34,7 @@ open_host() {  # open_host NAME GEOMETRY
   "$helper" "$2" <"$work/$1.in" >"$work/$1.out" &
   hosts+=($!)
   exec {host_in}>"$work/$1.in"
-  for _ in $(seq 100); do [ -s "$work/$1.out" ] && break; sleep 0.05; done
+  wait_until 5 test -s "$work/$1.out"
   host_id=$(head -1 "$work/$1.out")
 }
 destroy_host() { echo destroy >&"$1"; }
@@ -49,15 +49,19 @@ cost_over() {  # cost_over PID S  -> "ticks wakeups"
   wb=$(awk '/^voluntary_ctxt_switches/ {print $2}' "/proc/$1/status")
   echo "$((b - a)) $((wb - wa))"
 }
+# Whether PID has used no CPU since the last look, half a second ago (or
+# has ended: then $now is empty).
+still_since_last() {
+  now=$(awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null) || { now=; return 0; }
+  [ "$now" = "$last" ] && return 0
+  last=$now
+  sleep 0.5
+  return 1
+}
 # Waits (up to 10 s) until PID has used no CPU for half a second: started.
 settled() {
   local last=-1 now
-  for _ in $(seq 20); do
-    now=$(awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null) || return 1
-    [ "$now" = "$last" ] && return 0
-    last=$now
-    sleep 0.5
-  done
+  wait_until 10 still_since_last "$1" && [ -n "$now" ]
 }
 at_most() { [ "$1" -le "$2" ] || { echo "     $1 is more than $2"; return 1; }; }
 lock_state() { stat -c '%i %s %Y' "$lock" 2>/dev/null; }
@@ -67,7 +71,7 @@ open_host first 640x480+0+0; first=$host_id first_in=$host_in
 open_host second 320x240+700+0; second=$host_id second_in=$host_in
 
 XSCREENSAVER_WINDOW=$first "$saver" /S 2>"$work/display.err" & display=$!
-for _ in $(seq 50); do [ -e "$lock" ] && break; sleep 0.1; done
+wait_until 5 test -e "$lock"
 sleep 1.5
 check "the display runs in the window handed over" running "$display"
 held=$(lock_state)

@@ -51,23 +51,19 @@ printf 'QZ0TRX  73 de Hans Berlin\r\n2\r\n-3\r\n' >"$work/saver/clocksaver.in1.i
 
 # A screenshot taken well inside one second of the clock, once the display
 # has drawn that second (it refreshes every 300 ms); prints the second.
-shot() {  # shot FILE
+shot_in_one_second() {  # shot_in_one_second FILE
   local before after
-  for _ in $(seq 20); do
-    # To 0.45 s into the next second.
-    sleep "$(date +%N | awk '{ s = 1.45 - $1 / 1e9; if (s > 1) s -= 1; print s }')"
-    before=$(date +%H:%M:%S.%N)
-    xwd -root -silent >"$1.xwd"
-    after=$(date +%H:%M:%S.%N)
-    # Both within the same second, and no later than 0.9 s into it.
-    if [ "${before%.*}" = "${after%.*}" ] && [ "${after#*.}" \< 900000000 ]; then
-      convert "xwd:$1.xwd" "$1"
-      echo "${before%.*}"
-      return 0
-    fi
-  done
-  return 1
+  # To 0.45 s into the next second.
+  sleep "$(date +%N | awk '{ s = 1.45 - $1 / 1e9; if (s > 1) s -= 1; print s }')"
+  before=$(date +%H:%M:%S.%N)
+  xwd -root -silent >"$1.xwd"
+  after=$(date +%H:%M:%S.%N)
+  # Both within the same second, and no later than 0.9 s into it.
+  [ "${before%.*}" = "${after%.*}" ] && [ "${after#*.}" \< 900000000 ] || return 1
+  convert "xwd:$1.xwd" "$1"
+  echo "${before%.*}"
 }
+shot() { wait_until 30 shot_in_one_second "$1"; }  # shot FILE
 
 same_as_snapshot() {  # same_as_snapshot NAME
   local at differing

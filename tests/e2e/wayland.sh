@@ -34,31 +34,42 @@ panel_shown() {  # weston's dark panel along the top edge
   p=$(pixel 400 10 "$work/shot.png")
   [ "${p%%,*}" -lt 80 ] && [ "$p" != 0,0,0 ]
 }
-weston_win=
-for _ in $(seq 100); do
+# Weston's window, its socket and its panel, or weston gone.
+weston_up() {
   weston_win=$(xwininfo -root -children 2>/dev/null | awk '/"Weston Compositor/ {print $1; exit}')
-  [ -n "$weston_win" ] && [ -S "$work/$WAYLAND_DISPLAY" ] && panel_shown && break
-  running "$wpid" || break
-  sleep 0.1
-done
+  { [ -n "$weston_win" ] && [ -S "$work/$WAYLAND_DISPLAY" ] && panel_shown; } || ! running "$wpid"
+}
+weston_win=
+wait_until 30 weston_up
 if [ -z "$weston_win" ] || ! panel_shown; then
   echo "SKIP: weston did not come up: $(tail -3 "$work/weston.log")"
   exit 77
 fi
 
-# Waits until the screen shows the picture where weston's panel was and in
-# the middle, pixel for pixel.
-covers_panel() {
-  local p want
-  for _ in $(seq 100); do
-    screenshot "$work/shot.png"
-    for p in 400,10 700,50 400,100; do
-      want=$(pixel "${p%,*}" "${p#*,}" "$picture")
-      [ "$(pixel "${p%,*}" "${p#*,}" "$work/shot.png")" = "$want" ] || continue 2
-    done
-    return 0
+# Whether the screen shows the picture where weston's panel was and in the
+# middle, pixel for pixel.
+shows_picture() {
+  local p
+  screenshot "$work/shot.png"
+  for p in 400,10 700,50 400,100; do
+    [ "$(pixel "${p%,*}" "${p#*,}" "$work/shot.png")" = "$(pixel "${p%,*}" "${p#*,}" "$picture")" ] ||
+      return 1
   done
-  return 1
+}
+covers_panel() { wait_until 30 shows_picture; }
+
+# One key or one step of the mouse, as a hand would; true once the display
+# has ended.
+step=0
+nudge() {
+  step=$((step + 1))
+  running "$pid" || return 0
+  if [ "$how" = key ]; then
+    xdotool windowfocus --sync "$weston_win" key Escape
+  else
+    xdotool mousemove --window "$weston_win" $((300 + 40 * (step % 2))) $((300 + 7 * step))
+  fi
+  wait_gone "$pid" 0.5
 }
 
 # The pointer rests in weston's window, and the window has the X focus, as
@@ -79,15 +90,8 @@ for how in key mouse; do
     # late, a first motion over a new surface may reach the client only as
     # the pointer's entry, and a slow start may still be arming: go on, as
     # a hand would, until the display ends or 20 s have passed.
-    for step in $(seq 40); do
-      running "$pid" || break
-      if [ "$how" = key ]; then
-        xdotool windowfocus --sync "$weston_win" key Escape
-      else
-        xdotool mousemove --window "$weston_win" $((300 + 40 * (step % 2))) $((300 + 7 * step))
-      fi
-      wait_gone "$pid" 0.5 && break
-    done
+    step=0
+    wait_until 20 nudge
     ends_with "$pid" 0 "$how ends the display with 0" 1
   else
     cp "$work/shot.png" "${TMPDIR:-/tmp}/wayland-fail.png" 2>/dev/null

@@ -112,13 +112,14 @@ start_session() {  # start_session WxH MONITOR...
   : >"$work/starts"
   run xscreensaver --no-splash --verbose >"$work/daemon.log" 2>&1 &
   daemon=$!
-  local ready=
-  for _ in $(seq 50); do
-    run xscreensaver-command -version >/dev/null 2>&1 && { ready=1; break; }
-    running "$daemon" || break
-    sleep 0.2
-  done
+  ready=
+  wait_until 10 daemon_ready
   [ -n "$ready" ] || skip "the daemon did not start: $(grep -v '^$' "$work/daemon.log" | tail -1)"
+}
+# The daemon answers (ready=1), or has ended.
+daemon_ready() {
+  run xscreensaver-command -version >/dev/null 2>&1 && { ready=1; return 0; }
+  ! running "$daemon"
 }
 stop_session() {
   kill "$daemon" 2>/dev/null
@@ -131,27 +132,30 @@ stop_session() {
 copies_since() {  # copies_since LINE   -> pids of the starts after that line
   tail -n +"$(($1 + 1))" "$work/starts" | awk '{print $1}'
 }
+# Whether all the given copies have ended; those left in $left.
+all_ended() {
+  local p
+  left=
+  for p in "$@"; do running "$p" && left+=" $p"; done
+  [ -z "$left" ]
+}
 # Unblanks and waits (5 s) until the given copies have ended; those left in $left.
 unblank() {
-  local p
   run xscreensaver-command -deactivate >/dev/null
-  for _ in $(seq 50); do
-    left=
-    for p in "$@"; do running "$p" && left+=" $p"; done
-    [ -z "$left" ] && break
-    sleep 0.1
-  done
+  wait_until 5 all_ended "$@"
+}
+# A screenshot in SHOT with the picture at the primary's centre.
+primary_drawn() {  # primary_drawn SHOT
+  screenshot "$1"
+  [ "$(pixel ${primary_centre% *} ${primary_centre#* } "$1")" != 0,0,0 ]
 }
 # The clocks on the primary monitor and black on every other one: waits up
 # to 4 s for the picture at the primary's centre, then looks at all centres.
 # What is where goes to $seen.
 clocks_on_primary() {  # clocks_on_primary SHOT
   local c x y colour ok=1
-  for _ in $(seq 8); do
-    sleep 0.5
-    screenshot "$1"
-    [ "$(pixel ${primary_centre% *} ${primary_centre#* } "$1")" != 0,0,0 ] && break
-  done
+  sleep 0.5
+  wait_until 4 primary_drawn "$1"
   seen=
   for c in "${centres[@]}"; do
     x=${c% *} y=${c#* }

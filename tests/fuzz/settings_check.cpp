@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "OpDate.h"
-#include "hauptw.h"
+#include "program_values_guard.h"
 #include "settings.h"
 
 namespace {
@@ -109,6 +109,7 @@ std::string Printable(std::string_view s) {
 }  // namespace
 
 std::string CheckSettingsInput(const std::uint8_t* data, std::size_t size) {
+  const ProgramValuesGuard kept;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   lockFileName = Folder() + "/clocksaver.in1";
   const std::string file = SettingsFileName();
@@ -143,8 +144,5 @@ std::string CheckSettingsInput(const std::uint8_t* data, std::size_t size) {
     after.resize(n);
     if (after != bytes) problem = "loading changed the file";
   }
-
-  localOffset = 0;
-  utcOffset = -1;
   return problem;
 }

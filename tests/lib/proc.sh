@@ -1,6 +1,9 @@
 # Sourced by the scripts that start processes and wait for them. Times are
 # seconds, fractions allowed.
 #   running PID              true while the process exists and is no zombie
+#   wait_until S COMMAND...  runs COMMAND (in this shell, so it may set variables) until
+#                            it succeeds, every twentieth of a second for up to S
+#                            seconds; false if it never did
 #   wait_gone PID [S]        waits up to S seconds (5) for PID to end; false if it runs on
 #   wait_end PID [S]         the same for a child of this shell, which it reaps: its
 #                            exit code in $code, or "timeout" (then false)
@@ -13,15 +16,21 @@ running() {
   [ -n "$state" ] && [ "$state" != Z ]
 }
 
-# Twentieths of a second in S seconds, rounded up.
-_ticks() { awk -v s="$1" 'BEGIN { t = s * 20; print (t == int(t)) ? t : int(t) + 1 }'; }
+# Microseconds since the epoch.
+_now_us() { echo "${EPOCHREALTIME//[!0-9]/}"; }
 
-wait_gone() {
-  local pid=$1 tries i
-  tries=$(_ticks "${2:-5}")
-  for ((i = 0; i < tries; i++)); do running "$pid" || return 0; sleep 0.05; done
-  ! running "$pid"
+wait_until() {
+  local end
+  end=$(($(_now_us) + $(awk -v s="$1" 'BEGIN { printf "%d", s * 1000000 }')))
+  shift
+  until "$@"; do
+    (($(_now_us) < end)) || return 1
+    sleep 0.05
+  done
 }
+
+_ended() { ! running "$1"; }
+wait_gone() { wait_until "${2:-5}" _ended "$1"; }
 
 wait_end() {
   code=timeout

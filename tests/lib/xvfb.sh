@@ -20,6 +20,8 @@ if [ -z "${LSAN_OPTIONS:-}" ] && [ -f "$lsan_supp" ]; then
   export LSAN_OPTIONS=suppressions=$lsan_supp
 fi
 
+# Xvfb wrote its display number into FILE, or has ended.
+_xvfb_answered() { [ -s "$1" ] || ! kill -0 "$XVFB_PID" 2>/dev/null; }
 start_xvfb() {
   local size=${1:-1024x768} out
   out=$(mktemp)
@@ -27,11 +29,7 @@ start_xvfb() {
   # shellcheck disable=SC2086
   Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset ${XVFB_ARGS:-} 3>"$out" 2>/dev/null &
   XVFB_PID=$!
-  for _ in $(seq 100); do
-    [ -s "$out" ] && break
-    kill -0 "$XVFB_PID" 2>/dev/null || break
-    sleep 0.05
-  done
+  wait_until 5 _xvfb_answered "$out"
   if [ ! -s "$out" ]; then
     rm -f "$out"
     echo "Xvfb did not start" >&2
@@ -51,46 +49,30 @@ stop_xvfb() {
 
 windows_of() { xdotool search --onlyvisible --pid "$1" 2>/dev/null; }
 
+# A window of PID in $_window; true also once PID has ended, to stop waiting.
+_window_or_end() {
+  _window=$(windows_of "$1" | head -1)
+  [ -n "$_window" ] || ! running "$1"
+}
 wait_window() {
-  local pid=$1 tries w
-  tries=$(_ticks "${2:-5}")
-  for _ in $(seq "$tries"); do
-    w=$(windows_of "$pid" | head -1)
-    [ -n "$w" ] && { echo "$w"; return 0; }
-    running "$pid" || return 1
-    sleep 0.05
-  done
-  return 1
+  _window=
+  wait_until "${2:-5}" _window_or_end "$1" && [ -n "$_window" ] && echo "$_window"
 }
 
+# PID shows COUNT windows, or has ended.
+_windows_or_end() { [ "$(windows_of "$1" | wc -l)" -ge "$2" ] || ! running "$1"; }
 wait_windows() {
-  local pid=$1 count=$2 tries
-  tries=$(_ticks "${3:-5}")
-  for _ in $(seq "$tries"); do
-    [ "$(windows_of "$pid" | wc -l)" -ge "$count" ] && return 0
-    running "$pid" || return 1
-    sleep 0.05
-  done
-  return 1
+  wait_until "${3:-5}" _windows_or_end "$1" "$2" && running "$1"
 }
 
-wait_for_window() {
-  local name=$1 tries id
-  tries=$(_ticks "${2:-10}")
-  for _ in $(seq "$tries"); do
-    id=$(xdotool search --onlyvisible --name "$name" 2>/dev/null | head -n 1)
-    if [ -n "$id" ]; then echo "$id"; return 0; fi
-    sleep 0.05
-  done
-  return 1
+_window_named() {
+  _window=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
+  [ -n "$_window" ]
 }
+wait_for_window() { wait_until "${2:-10}" _window_named "$1" && echo "$_window"; }
 
+_has_focus() { [ "$(xdotool getwindowfocus getwindowname 2>/dev/null)" = "$1" ]; }
 focused() {
-  local i
   wait_for_window "^$1\$" 15 >/dev/null || return 1
-  for ((i = 0; i < 50; i++)); do
-    [ "$(xdotool getwindowfocus getwindowname 2>/dev/null)" = "$1" ] && return 0
-    sleep 0.1
-  done
-  return 1
+  wait_until 5 _has_focus "$1"
 }

@@ -184,12 +184,15 @@ EOF
 chown "$user:" "$home/.xscreensaver"
 
 user_saver() { pgrep -u "$user" -x clocksaver | head -1; }
+# The user's clocksaver into the variable named, true when there is one.
+user_saver_into() { printf -v "$1" '%s' "$(user_saver)"; [ -n "${!1}" ]; }
+no_user_saver() { [ -z "$(user_saver)" ]; }
 if command -v strace >/dev/null && command -v xscreensaver-settings >/dev/null; then
   "${as_user[@]}" strace -f -qq -e trace=openat -o "$home/settings.trace" xscreensaver-settings \
     >"$work/settings.out" 2>&1 &
   spid=$!
   preview=
-  for _ in $(seq 100); do preview=$(user_saver); [ -n "$preview" ] && break; sleep 0.1; done
+  wait_until 10 user_saver_into preview
   check "xscreensaver-settings reads clocksaver.xml" \
     grep -Eq 'openat\(.*/config/clocksaver\.xml", [^)]*\) = [0-9]+$' "$home/settings.trace"
   # Its one remark: a switch without a hyphen. "/S" it is, all the same.
@@ -211,21 +214,17 @@ if command -v strace >/dev/null && command -v xscreensaver-settings >/dev/null; 
   for p in $(pgrep -P "$spid"); do kill "$p" 2>/dev/null; done
   for p in $(pgrep -u "$user"); do kill "$p" 2>/dev/null; done
   wait "$spid" 2>/dev/null
-  for _ in $(seq 50); do [ -z "$(user_saver)" ] && break; sleep 0.1; done
+  wait_until 5 no_user_saver
 else
   echo "skipped: xscreensaver-settings under strace (not installed)"
 fi
 
 "${as_user[@]}" PATH=/nonexistent /usr/bin/xscreensaver -no-splash >"$work/xss.log" 2>&1 &
 XSS_PID=$!
-for _ in $(seq 50); do "${as_user[@]}" xscreensaver-command -version >/dev/null 2>&1 && break; sleep 0.2; done
+wait_until 10 "${as_user[@]}" xscreensaver-command -version >/dev/null 2>&1
 "${as_user[@]}" xscreensaver-command -activate >/dev/null 2>&1
 hack=
-for _ in $(seq 100); do
-  hack=$(user_saver)
-  [ -n "$hack" ] && break
-  sleep 0.1
-done
+wait_until 10 user_saver_into hack
 if [ -n "$hack" ]; then
   sleep 2
   # The daemon's search path holds only its own folder, so the link was used.

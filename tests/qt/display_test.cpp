@@ -13,6 +13,8 @@
 #include "OpDate.h"
 #include "geometry.h"
 #include "hauptw.h"
+#include "pen_pixels.h"
+#include "program_values_guard.h"
 #include "qt_display.h"
 #include "qt_platform.h"
 
@@ -20,26 +22,13 @@ namespace {
 
 QtPlatform* platform = nullptr;
 
-int clockH = 0, clockM = 0, clockS = 0;
-int clockReads = 0;
-void TestClock(std::uint16_t& h, std::uint16_t& m, std::uint16_t& s, std::uint16_t& ms) {
-  h = static_cast<std::uint16_t>(clockH);
-  m = static_cast<std::uint16_t>(clockM);
-  s = static_cast<std::uint16_t>(clockS);
-  ms = 0;
-  ++clockReads;
-}
-
-void SetTime(int h, int m, int s) { clockH = h, clockM = m, clockS = s; }
+void SetTime(int h, int m, int s) { SetFixedClock(h, m, s); }
 
 class Display : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetClockSource(TestClock);
     SetTime(0, 0, 15);
     lockFileName = "/dev/null/none";  // no settings file: the defaults
-    utcOffset = -1;
-    localOffset = 0;
     form = std::make_unique<THauptwin>(*platform);
     window = platform->display();
     window->SetScreenSize(QSize(800, 600));
@@ -48,7 +37,6 @@ class Display : public ::testing::Test {
   }
   void TearDown() override {
     form.reset();
-    SetClockSource(nullptr);
   }
 
   QRgb Pixel(int x, int y) {
@@ -60,6 +48,7 @@ class Display : public ::testing::Test {
     return window->pictureImage().copy();
   }
 
+  ProgramValuesGuard kept_;
   std::unique_ptr<THauptwin> form;
   QtDisplayWindow* window = nullptr;
   QImage clean;
@@ -336,11 +325,19 @@ TEST_F(Display, EveryKeyEndsAndLeavesTheTimerRunning) {
   }
 }
 
+// A clock standing at 00:00:15 that counts its reads: two a refresh.
+int clockReads = 0;
+void CountingClock(std::uint16_t& h, std::uint16_t& m, std::uint16_t& s, std::uint16_t& ms) {
+  h = 0, m = 0, s = 15, ms = 0;
+  ++clockReads;
+}
+
 TEST_F(Display, RefreshesFollowTheTimerNotThePaints) {
   // Showing the form paints it; each refresh repaints the picture. Neither
   // may set off another refresh, or they would follow without pause.
   window->SetScreenSize(QSize());
   window->ShowFullScreen();
+  SetClockSource(CountingClock);
   clockReads = 0;
   QElapsedTimer elapsed;
   elapsed.start();
@@ -355,9 +352,9 @@ TEST_F(Display, RefreshesFollowTheTimerNotThePaints) {
   window->Close();
 }
 
-// Dots are drawn once and then copied: the copy must be what the painter
-// draws, on any background, wherever the dot lies.
-TEST(Canvas, ADotIsWhatThePainterDraws) {
+// A dot sets exactly the core's pixels for it, over any background,
+// wherever it lies, even partly off the image, however often drawn.
+TEST(Canvas, ADotSetsTheCorePixels) {
   QImage background(40, 30, QImage::Format_RGB32);
   for (int y = 0; y < background.height(); ++y) {
     for (int x = 0; x < background.width(); ++x) background.setPixel(x, y, qRgb(x * 6, y * 8, 90));
@@ -379,18 +376,17 @@ TEST(Canvas, ADotIsWhatThePainterDraws) {
     }
     canvas.Flush();
     QImage reference = background.copy();
-    QPainter painter(&reference);
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(QPen(QColor(128, 128, 128), c.penWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
-    if (c.brush == plat::BrushStyle::Solid) {
-      painter.setBrush(QColor(255, 255, 0));
-    } else {
-      painter.setBrush(Qt::NoBrush);
-    }
-    // An outline covers one pixel past its rectangle; the box's right and
-    // bottom are outside the dot.
-    painter.drawEllipse(c.box.adjusted(0, 0, -1, -1));
-    painter.end();
+    const pen::EllipsePixels pixels = pen::EllipseSpans(c.box.left(), c.box.top(), c.box.right() + 1,
+                                                        c.box.bottom() + 1, c.penWidth);
+    const auto paint = [&](const std::vector<pen::Span>& spans, QRgb colour) {
+      for (const pen::Span& s : spans) {
+        for (int x = s.left; x < s.right; ++x) {
+          if (reference.rect().contains(x, s.y)) reference.setPixel(x, s.y, colour);
+        }
+      }
+    };
+    if (c.brush == plat::BrushStyle::Solid) paint(pixels.inside, qRgb(255, 255, 0));
+    paint(pixels.outline, qRgb(128, 128, 128));
     EXPECT_EQ(bitmap.image(), reference) << c.box.x() << "," << c.box.y() << " pen " << c.penWidth;
   }
 }

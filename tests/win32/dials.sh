@@ -28,33 +28,26 @@ winini=$("$run" winepath -w "$ini" 2>/dev/null </dev/null)
 check "1,440 times on Linux" is "$(wc -l <"$work/linux.txt")" 1440
 check "1,440 times on Windows" is "$(wc -l <"$work/win.txt")" 1440
 
-# The pixels of the dials that differ at a time, the centre dots left out.
+# The pixels of the dials that differ at a time.
 differing() {
-  local t=$1 name l t0 r b n total=0 mask=()
+  local t=$1 name l t0 r b n total=0
   "$linux" --settings "$ini" --time "$t" "$work/l.png" >/dev/null 2>&1
   "$run" "$snapshot" --settings "$winini" --time "$t" "$work/w.bmp" >/dev/null 2>&1 </dev/null
   while read -r name l t0 r b; do
     [ "$name" = caption ] && continue
-    local cx=$(((l + r) / 2)) cy=$(((t0 + b) / 2))
-    mask+=(-draw "rectangle $((cx - 4)),$((cy - 4)),$((cx + 4)),$((cy + 4))")
-  done < <("$run" "$snapshot" --settings "$winini" --areas 2>/dev/null </dev/null | tr -d '\r')
-  while read -r name l t0 r b; do
-    [ "$name" = caption ] && continue
-    convert "$work/l.png" -fill black "${mask[@]}" -crop "$((r - l))x$((b - t0))+$l+$t0" +repage "$work/a.png"
-    convert "$work/w.bmp" -fill black "${mask[@]}" -crop "$((r - l))x$((b - t0))+$l+$t0" +repage "$work/b.png"
+    convert "$work/l.png" -crop "$((r - l))x$((b - t0))+$l+$t0" +repage "$work/a.png"
+    convert "$work/w.bmp" -crop "$((r - l))x$((b - t0))+$l+$t0" +repage "$work/b.png"
     n=$(compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1 | awk '{ printf "%d", $1 }')
     total=$((total + n))
   done < <("$run" "$snapshot" --settings "$winini" --areas 2>/dev/null </dev/null | tr -d '\r')
   echo "$total"
 }
 
-hands=$(paste -d' ' "$work/linux.txt" "$work/win.txt" | awk '$1 != $4 || $3 != $6 { print $1 }')
-if [ -z "$hands" ]; then
-  pass "inside both dials, the centre dots left out, Linux and Windows agree at all 1,440 times"
+times=$(paste -d' ' "$work/linux.txt" "$work/win.txt" | awk '$1 != $3 || $2 != $4 { print $1 }')
+if [ -z "$times" ]; then
+  pass "inside both dials Linux and Windows agree at all 1,440 times"
 else
-  fail "inside the dials Linux and Windows differ at $(echo "$hands" | wc -l) of 1,440 times"
-  for t in $(echo "$hands" | head -5); do echo "     $t: $(differing "$t") pixels differ"; done
+  fail "inside the dials Linux and Windows differ at $(echo "$times" | wc -l) of 1,440 times"
+  for t in $(echo "$times" | head -5); do echo "     $t: $(differing "$t") pixels differ"; done
 fi
-dots=$(paste -d' ' "$work/linux.txt" "$work/win.txt" | awk '$2 != $5' | wc -l)
-echo "note: with the centre dots, the dials differ at $dots of 1,440 times"
 finish "Linux and Windows dials"

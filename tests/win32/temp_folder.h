@@ -6,9 +6,9 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <system_error>
 
-#include "win_api.h"
-#include "win_text.h"
+#include "os/win/wide.h"
 
 namespace fs = std::filesystem;
 
@@ -33,7 +33,11 @@ class TempFolder {
   fs::path path_;
 };
 
-inline bool Exists(const fs::path& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+// Anything at the name, a link not followed.
+inline bool Exists(const fs::path& path) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(path, ec));
+}
 
 inline std::string ReadBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -8,31 +8,19 @@
 #include <string>
 
 #include "OpDate.h"
-#include "hauptw.h"
+#include "form_test.h"
 #include "screenc.h"
-#include "temp_folder.h"
 #include "win_api.h"
 #include "win_dialog.h"
-#include "win_platform.h"
 #include "win_text.h"
 
-class DialogTest : public ::testing::Test {
+class DialogTest : public FormTest<Tscreenconfig> {
  protected:
   void SetUp() override {
-    folder_ = std::make_unique<TempFolder>();
-    lockFileName = folder_->Utf8(L"clocksaver.in1");
-    localOffset = 0;
-    utcOffset = -1;
-    form_ = std::make_unique<Tscreenconfig>(platform_);
+    FormTest::SetUp();
     dialog_ = platform_.dialog();
     ASSERT_NE(dialog_, nullptr);
     ASSERT_NE(dialog_->hwnd(), nullptr);
-  }
-  void TearDown() override {
-    form_.reset();
-    lockFileName.clear();
-    localOffset = 0;
-    utcOffset = -1;
   }
   std::wstring Text(const char* name) {
     wchar_t buffer[256] = {};
@@ -40,9 +28,6 @@ class DialogTest : public ::testing::Test {
     return buffer;
   }
 
-  WinPlatform platform_;
-  std::unique_ptr<TempFolder> folder_;
-  std::unique_ptr<Tscreenconfig> form_;
   WinDialog* dialog_ = nullptr;
 };
 

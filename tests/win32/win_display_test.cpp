@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "OpDate.h"
+#include "form_test.h"
 #include "hauptw.h"
+#include "program_values_guard.h"
 #include "screen_pixels.h"
 #include "snapshot_options.h"
 #include "temp_folder.h"
@@ -18,24 +20,15 @@
 #include "win_display.h"
 #include "win_platform.h"
 
-class DisplayTest : public ::testing::Test {
+class DisplayTest : public FormTest<THauptwin> {
  protected:
   void SetUp() override {
-    folder_ = std::make_unique<TempFolder>();
-    lockFileName = folder_->Utf8(L"clocksaver.in1");
-    form_ = std::make_unique<THauptwin>(platform_);
+    FormTest::SetUp();
     display_ = platform_.display();
     ASSERT_NE(display_, nullptr);
     ASSERT_NE(display_->hwnd(), nullptr);
   }
-  void TearDown() override {
-    form_.reset();
-    lockFileName.clear();
-  }
 
-  WinPlatform platform_;
-  std::unique_ptr<TempFolder> folder_;
-  std::unique_ptr<THauptwin> form_;
   WinDisplayWindow* display_ = nullptr;
 };
 
@@ -149,6 +142,7 @@ class RecordingPlatform : public WinPlatform {
 }  // namespace
 
 TEST(DisplayReports, EveryPixelARefreshChangesLiesInAnAreaItReports) {
+  const ProgramValuesGuard kept;
   TempFolder folder;
   {
     std::ofstream ini(folder.path() / L"clocksaver.in1.ini", std::ios::binary);
@@ -213,10 +207,6 @@ TEST(DisplayReports, EveryPixelARefreshChangesLiesInAnAreaItReports) {
       platform.display->FlushPicture();
     }
   }
-  SetClockSource(nullptr);
-  lockFileName.clear();
-  localOffset = 0;
-  utcOffset = -1;
 }
 
 TEST_F(DisplayTest, KeyAndMouseEndTheDisplayAsTheFormSays) {

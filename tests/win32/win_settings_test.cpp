@@ -5,11 +5,13 @@
 #include <string>
 
 #include "OpDate.h"
-#include "hauptw.h"
+#include "program_values_guard.h"
 #include "settings.h"
 #include "temp_folder.h"
+#include "win_api.h"
 
 TEST(Settings, FileNamesWithCharactersBeyondAsciiAreFound) {
+  const ProgramValuesGuard kept;
   TempFolder folder;
   lockFileName = folder.Utf8(L"clocksaver.in1");
   ASSERT_TRUE(SaveSettings("Hallo", "2", "-3"));
@@ -20,12 +22,10 @@ TEST(Settings, FileNamesWithCharactersBeyondAsciiAreFound) {
   EXPECT_EQ(caption, "Hallo");
   EXPECT_EQ(localOffset, 2);
   EXPECT_EQ(utcOffset, -3);
-  localOffset = 0;
-  utcOffset = -1;
-  lockFileName.clear();
 }
 
 TEST(Settings, AReadOnlyFileIsNotReplaced) {
+  const ProgramValuesGuard kept;
   TempFolder folder;
   lockFileName = folder.Utf8(L"clocksaver.in1");
   const fs::path file = folder.path() / L"clocksaver.in1.ini";
@@ -39,5 +39,4 @@ TEST(Settings, AReadOnlyFileIsNotReplaced) {
   std::size_t entries = 0;
   for (const auto& e : fs::directory_iterator(folder.path())) entries += e.is_regular_file();
   EXPECT_EQ(entries, 1u);  // no temporary file left
-  lockFileName.clear();
 }

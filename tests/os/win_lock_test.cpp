@@ -1,29 +1,30 @@
 // The lock on Windows: an empty file, held open while the saver runs.
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <fstream>
 #include <string>
 
-#include "os/win/win_lock.h"
+#include "os/lock.h"
+#include "os/win/wide.h"
 #include "temp_folder.h"
-#include "win_text.h"
 
 TEST(Lock, HeldFileIsEmptyBlocksASecondCopyAndGoesOnRelease) {
   TempFolder folder;
   const std::string name = folder.Utf8(L"clocksaver.in1");
-  WinLock first, second;
+  os::Lock first, second;
   std::string error;
-  ASSERT_EQ(first.Acquire(name, error), plat::LockResult::Acquired) << error;
+  ASSERT_EQ(first.Acquire(name, error), os::LockResult::Acquired) << error;
   const fs::path file = folder.path() / L"clocksaver.in1";
   EXPECT_TRUE(Exists(file));
   WIN32_FILE_ATTRIBUTE_DATA data{};
   ASSERT_TRUE(GetFileAttributesExW(file.c_str(), GetFileExInfoStandard, &data));
   EXPECT_EQ(data.nFileSizeLow, 0u);
-  EXPECT_EQ(second.Acquire(name, error), plat::LockResult::Busy);
+  EXPECT_EQ(second.Acquire(name, error), os::LockResult::Busy);
   EXPECT_TRUE(first.Release(error)) << error;
   EXPECT_FALSE(Exists(file));
   // Free again for the next copy.
-  EXPECT_EQ(second.Acquire(name, error), plat::LockResult::Acquired) << error;
+  EXPECT_EQ(second.Acquire(name, error), os::LockResult::Acquired) << error;
   EXPECT_TRUE(second.Release(error));
 }
 
@@ -31,9 +32,9 @@ TEST(Lock, AFileLeftBehindDoesNotBlock) {
   TempFolder folder;
   const fs::path file = folder.path() / L"clocksaver.in1";
   std::ofstream(file) << "left by a copy that died";
-  WinLock lock;
+  os::Lock lock;
   std::string error;
-  EXPECT_EQ(lock.Acquire(folder.Utf8(L"clocksaver.in1"), error), plat::LockResult::Acquired);
+  EXPECT_EQ(lock.Acquire(folder.Utf8(L"clocksaver.in1"), error), os::LockResult::Acquired);
   EXPECT_TRUE(lock.Release(error));
   EXPECT_FALSE(Exists(file));
 }
@@ -41,12 +42,12 @@ TEST(Lock, AFileLeftBehindDoesNotBlock) {
 TEST(Lock, AFolderOfThatNameOrAMissingFolderFailsWithTheSystemsReason) {
   TempFolder folder;
   fs::create_directory(folder.path() / L"clocksaver.in1");
-  WinLock lock;
+  os::Lock lock;
   std::string error;
-  EXPECT_EQ(lock.Acquire(folder.Utf8(L"clocksaver.in1"), error), plat::LockResult::Failed);
+  EXPECT_EQ(lock.Acquire(folder.Utf8(L"clocksaver.in1"), error), os::LockResult::Failed);
   EXPECT_FALSE(error.empty());
   error.clear();
-  EXPECT_EQ(lock.Acquire(folder.Utf8(L"no\\clocksaver.in1"), error), plat::LockResult::Failed);
+  EXPECT_EQ(lock.Acquire(folder.Utf8(L"no\\clocksaver.in1"), error), os::LockResult::Failed);
   EXPECT_FALSE(error.empty());
   EXPECT_TRUE(lock.Release(error));  // nothing held, nothing to do
 }
@@ -73,9 +74,9 @@ TEST_P(LockStrangerTest, IsRefusedAndLeftAsItIsWithItsTarget) {
   // Wine 8 reports success and makes no link at all.
   if (attributes == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "the system made no link";
 
-  WinLock lock;
+  os::Lock lock;
   std::string error;
-  EXPECT_EQ(lock.Acquire(folder.Utf8(L"clocksaver.in1"), error), plat::LockResult::Failed);
+  EXPECT_EQ(lock.Acquire(folder.Utf8(L"clocksaver.in1"), error), os::LockResult::Failed);
   EXPECT_NE(error.find(GetParam() == Stranger::SymbolicLink ? "symbolic link" : "other names"),
             std::string::npos)
       << error;

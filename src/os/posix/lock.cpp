@@ -1,4 +1,4 @@
-#include "os/posix/posix_lock.h"
+#include "os/lock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -9,6 +9,8 @@
 #include <cstring>
 
 #include "os/posix/stop_signals.h"
+
+namespace os {
 
 namespace {
 
@@ -27,16 +29,16 @@ const char* Refusal(const struct stat& st) {
 
 }  // namespace
 
-PosixLock::~PosixLock() {
+Lock::~Lock() {
   if (fd_ >= 0) {
     std::string ignored;
     Release(ignored);
   }
 }
 
-const char* PosixLock::HeldPath() { return heldPath[0] ? heldPath : nullptr; }
+const char* Lock::HeldPath() { return heldPath[0] ? heldPath : nullptr; }
 
-plat::LockResult PosixLock::Acquire(const std::string& path, std::string& error) {
+LockResult Lock::Acquire(const std::string& path, std::string& error) {
   // A stop signal now would find a file made but not yet known as ours.
   const StopSignalsHeld held;
   for (;;) {
@@ -45,26 +47,26 @@ plat::LockResult PosixLock::Acquire(const std::string& path, std::string& error)
         ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
     if (fd < 0) {
       error = errno == ELOOP ? "it is a symbolic link; left as it is" : Reason();
-      return plat::LockResult::Failed;
+      return LockResult::Failed;
     }
     struct stat opened {};
     if (::fstat(fd, &opened) != 0) {
       error = Reason();
       ::close(fd);
-      return plat::LockResult::Failed;
+      return LockResult::Failed;
     }
     if (const char* refusal = Refusal(opened)) {
       error = refusal;
       ::close(fd);
-      return plat::LockResult::Failed;
+      return LockResult::Failed;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
       const int code = errno;
       ::close(fd);
-      if (code == EWOULDBLOCK) return plat::LockResult::Busy;
+      if (code == EWOULDBLOCK) return LockResult::Busy;
       errno = code;
       error = Reason();
-      return plat::LockResult::Failed;
+      return LockResult::Failed;
     }
     // A copy that was just ending may have removed the file between our open
     // and our lock; then we hold a name nobody sees, so start over.
@@ -74,18 +76,18 @@ plat::LockResult PosixLock::Acquire(const std::string& path, std::string& error)
       if (opened.st_size != 0 && ::ftruncate(fd, 0) != 0) {
         error = Reason();
         ::close(fd);
-        return plat::LockResult::Failed;
+        return LockResult::Failed;
       }
       fd_ = fd;
       path_ = path;
       if (path.size() < sizeof heldPath) std::memcpy(heldPath, path.c_str(), path.size() + 1);
-      return plat::LockResult::Acquired;
+      return LockResult::Acquired;
     }
     ::close(fd);
   }
 }
 
-bool PosixLock::Release(std::string& error) {
+bool Lock::Release(std::string& error) {
   if (fd_ < 0) return true;
   const StopSignalsHeld held;
   // Remove the name while still holding the lock, so a newcomer that opened
@@ -98,3 +100,5 @@ bool PosixLock::Release(std::string& error) {
   fd_ = -1;
   return removed && closed;
 }
+
+}  // namespace os

@@ -1,8 +1,10 @@
-#include "os/win/win_lock.h"
+#include "os/lock.h"
 
 #include <windows.h>
 
 #include "os/win/wide.h"
+
+namespace os {
 
 namespace {
 
@@ -36,19 +38,17 @@ const char* Refusal(const std::wstring& path) {
 
 }  // namespace
 
-WinLock::WinLock() : handle_(INVALID_HANDLE_VALUE) {}
-
-WinLock::~WinLock() {
+Lock::~Lock() {
   if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
 }
 
-plat::LockResult WinLock::Acquire(const std::string& path, std::string& error) {
+LockResult Lock::Acquire(const std::string& path, std::string& error) {
   const std::wstring name = win::Widen(path);
   // The open below empties the file and removes it at the end: it must be
   // ours. Opened as itself, a link that comes in between is never followed.
   if (const char* refusal = Refusal(name)) {
     error = refusal;
-    return plat::LockResult::Failed;
+    return LockResult::Failed;
   }
   for (int attempt = 0;; ++attempt) {
     const HANDLE handle = CreateFileW(
@@ -56,10 +56,10 @@ plat::LockResult WinLock::Acquire(const std::string& path, std::string& error) {
         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle != INVALID_HANDLE_VALUE) {
       handle_ = handle;
-      return plat::LockResult::Acquired;
+      return LockResult::Acquired;
     }
     const DWORD code = GetLastError();
-    if (code == ERROR_SHARING_VIOLATION) return plat::LockResult::Busy;
+    if (code == ERROR_SHARING_VIOLATION) return LockResult::Busy;
     // The file of a copy that is just ending stays for a moment after its
     // handle closed, and opening it is refused until it is gone.
     if (code == ERROR_ACCESS_DENIED && attempt < 25 && !IsFolder(name)) {
@@ -67,11 +67,11 @@ plat::LockResult WinLock::Acquire(const std::string& path, std::string& error) {
       continue;
     }
     error = win::SystemMessage(code);
-    return plat::LockResult::Failed;
+    return LockResult::Failed;
   }
 }
 
-bool WinLock::Release(std::string& error) {
+bool Lock::Release(std::string& error) {
   if (handle_ == INVALID_HANDLE_VALUE) return true;
   const HANDLE handle = handle_;
   handle_ = INVALID_HANDLE_VALUE;
@@ -82,3 +82,5 @@ bool WinLock::Release(std::string& error) {
   }
   return true;
 }
+
+}  // namespace os

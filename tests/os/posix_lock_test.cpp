@@ -1,0 +1,89 @@
+// The lock on POSIX: the lock file, held with flock while the saver runs.
+#include "os/lock.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "file_bytes.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class PosixLockTest : public ::testing::Test {
+ protected:
+  ScratchFolder folder_{"posix_lock_test_"};
+  fs::path file_ = folder_.path() / "clocksaver.in1";
+  std::string error_;
+};
+
+TEST_F(PosixLockTest, HeldFileIsEmptyBlocksASecondCopyAndGoesOnRelease) {
+  WriteBytes(file_, "left by a copy that died");
+  os::Lock first, second;
+  ASSERT_EQ(first.Acquire(file_.string(), error_), os::LockResult::Acquired) << error_;
+  EXPECT_EQ(fs::file_size(file_), 0u);
+  EXPECT_STREQ(os::Lock::HeldPath(), file_.c_str());
+  EXPECT_EQ(second.Acquire(file_.string(), error_), os::LockResult::Busy);
+  EXPECT_TRUE(first.Release(error_)) << error_;
+  EXPECT_FALSE(fs::exists(file_));
+  EXPECT_EQ(os::Lock::HeldPath(), nullptr);
+  // Free again for the next copy.
+  EXPECT_EQ(second.Acquire(file_.string(), error_), os::LockResult::Acquired) << error_;
+  EXPECT_TRUE(second.Release(error_)) << error_;
+}
+
+TEST_F(PosixLockTest, ALockGoneWithItsObjectLeavesNoFile) {
+  {
+    os::Lock lock;
+    ASSERT_EQ(lock.Acquire(file_.string(), error_), os::LockResult::Acquired) << error_;
+  }
+  EXPECT_FALSE(fs::exists(file_));
+}
+
+TEST_F(PosixLockTest, AFolderOfThatNameOrAMissingFolderFailsWithTheSystemsReason) {
+  os::Lock lock;
+  fs::create_directory(file_);
+  EXPECT_EQ(lock.Acquire(file_.string(), error_), os::LockResult::Failed);
+  EXPECT_FALSE(error_.empty());
+  error_.clear();
+  EXPECT_EQ(lock.Acquire((folder_.path() / "no" / "clocksaver.in1").string(), error_),
+            os::LockResult::Failed);
+  EXPECT_FALSE(error_.empty());
+  EXPECT_TRUE(lock.Release(error_));  // nothing held, nothing to do
+}
+
+// Something else at the lock's name is refused and left as it was: the
+// lock empties its file and removes it at the end, which must never reach a
+// link's target, and opening a FIFO must not wait for a writer.
+TEST_F(PosixLockTest, StrangersAtTheNameAreRefusedAndLeftAsTheyAre) {
+  const fs::path target = folder_.path() / "victim.txt";
+  struct Case {
+    const char* name;
+    void (*make)(const fs::path& target, const fs::path& name);
+    const char* reason;
+  } cases[] = {
+      {"symbolic link", [](const fs::path& t, const fs::path& n) { fs::create_symlink(t, n); },
+       "symbolic link"},
+      {"hard link", [](const fs::path& t, const fs::path& n) { fs::create_hard_link(t, n); },
+       "other names"},
+      {"FIFO", [](const fs::path&, const fs::path& n) { ASSERT_EQ(::mkfifo(n.c_str(), 0600), 0); },
+       "not a regular file"},
+  };
+  for (const Case& c : cases) {
+    WriteBytes(target, "precious data");
+    c.make(target, file_);
+    os::Lock lock;
+    EXPECT_EQ(lock.Acquire(file_.string(), error_), os::LockResult::Failed) << c.name;
+    EXPECT_NE(error_.find(c.reason), std::string::npos) << c.name << ": " << error_;
+    EXPECT_TRUE(lock.Release(error_));
+    EXPECT_EQ(ReadBytes(target), "precious data") << c.name;
+    EXPECT_TRUE(fs::exists(fs::symlink_status(file_))) << c.name;
+    fs::remove(file_);
+  }
+}
+
+}  // namespace
