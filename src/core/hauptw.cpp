@@ -32,6 +32,7 @@ void THauptwin::FormCreate() {
   localBackground = platform_.CreateBitmap();
   utcBackground = platform_.CreateBitmap();
   captionBackground = platform_.CreateBitmap();
+  captionShown = platform_.CreateBitmap();
   captionText = "QZ0TRX";
   if (LoadSettings(captionText) == SettingsLoad::TooLarge) os::ReportNotice(TooLargeReport());
 }
@@ -40,6 +41,7 @@ void THauptwin::FormDestroy() {
   localBackground.reset();
   utcBackground.reset();
   captionBackground.reset();
+  captionShown.reset();
 }
 
 void THauptwin::SaveBackground(plat::Bitmap& background, const plat::Rect& area) {
@@ -186,6 +188,23 @@ void THauptwin::PaintBoxSekundePaint() {
            captionArea.top < r.bottom;
   };
   const bool drawCaption = !captionArea.Empty() && (!shown_ || meets(local) || meets(utc));
+  // The hands that stayed are drawn again whole. Where one of them crosses
+  // the caption, which lies over the hands, the caption's pixels as they
+  // were come back after the hands.
+  const auto reach = [this](int left, int top, const Hands& hands) {
+    const int cx = left + dialWidth / 2, cy = top + dialWidth / 2;
+    plat::Rect box{cx, cy, cx, cy};
+    for (const geometry::Offset end : {hands.second, hands.minute, hands.hour}) {
+      box = {std::min(box.left, cx + end.dx), std::min(box.top, cy + end.dy),
+             std::max(box.right, cx + end.dx + 1), std::max(box.bottom, cy + end.dy + 1)};
+    }
+    constexpr int kPen = 3;  // as for the wiped rectangles
+    return plat::Rect{box.left - kPen, box.top - kPen, box.right + kPen, box.bottom + kPen};
+  };
+  const bool keepCaption = !drawCaption && !captionArea.Empty() && (!local.Empty() || !utc.Empty()) &&
+                           (meets(reach(localDialLeft, localDialTop, now.localHands)) ||
+                            meets(reach(utcDialLeft, utcDialTop, now.utcHands)));
+  if (keepCaption) SaveBackground(*captionShown, captionArea);
 
   // Everything that is restored first, then the hands, then the caption: a
   // long caption's area reaches into the lower dial, and restoring it later
@@ -205,6 +224,10 @@ void THauptwin::PaintBoxSekundePaint() {
   DrawClock(canvas, localDialLeft, localDialTop, now.localHands);
   canvas.pen = {plat::PenStyle::Solid, 1, plat::clRed};
   DrawClock(canvas, utcDialLeft, utcDialTop, now.utcHands);
+  if (keepCaption) {
+    canvas.CopyRect(captionArea, captionShown->GetCanvas(),
+                    {0, 0, captionArea.Width(), captionArea.Height()});
+  }
   if (drawCaption) {
     SetCaptionFont(canvas);
     canvas.brush.style = plat::BrushStyle::Clear;

@@ -45,6 +45,8 @@ class THauptwin : public plat::DisplayEvents {
   // Clean pixels under the caption: antialiased text drawn over itself would
   // grow bolder with every refresh, so its area is restored first.
   std::unique_ptr<plat::Bitmap> captionBackground;
+  // The caption's pixels as shown, kept while hands are drawn again.
+  std::unique_ptr<plat::Bitmap> captionShown;
   plat::Rect captionArea;
 
  private:

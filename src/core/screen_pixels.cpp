@@ -5,10 +5,6 @@
 namespace {
 
 constexpr std::uint32_t kBlack = 0xFF000000;  // as the scaler writes pixels
-// Pixels computed before a band is sent: what a second changes on a large
-// screen in one piece, a whole screen in a few dozen. Larger costs memory
-// for nothing.
-constexpr std::size_t kBandPixels = 128 * 1024;
 
 plat::Rect Intersect(const plat::Rect& a, const plat::Rect& b) {
   return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
@@ -91,7 +87,7 @@ std::vector<std::uint32_t> ScreenPixels::RenderFrame() const {
   return frame;
 }
 
-int ScreenPixels::BandRows(int width, int height) {
+int ScreenPixels::BandRows(int width, int height, std::size_t maxPixels) {
   return static_cast<int>(
-      std::clamp<std::size_t>(kBandPixels / static_cast<std::size_t>(width), 1, height));
+      std::clamp<std::size_t>(maxPixels / static_cast<std::size_t>(width), 1, height));
 }

@@ -46,19 +46,32 @@ class ScreenPixels {
   void Send(const plat::Rect& area, Present&& present) {
     const plat::Rect cut = Cut(area);
     if (cut.Empty()) return;
-    const int rows = BandRows(cut.Width(), cut.Height());
-    band_.resize(static_cast<std::size_t>(cut.Width()) * rows);
-    for (int top = cut.top; top < cut.bottom; top += rows) {
-      const plat::Rect band{cut.left, top, cut.right, std::min(cut.bottom, top + rows)};
+    band_.resize(static_cast<std::size_t>(cut.Width()) * BandRows(cut.Width(), cut.Height(), kBandPixels));
+    Bands(cut, kBandPixels, [&](const plat::Rect& band) {
       Render(band, band_.data(), band.Width());
       present(band, static_cast<const std::uint32_t*>(band_.data()));
+    });
+  }
+
+  // Cuts area into bands of whole rows, top to bottom, of at most
+  // maxPixels (at least one row each), and hands each to take(band).
+  template <typename Take>
+  static void Bands(const plat::Rect& area, std::size_t maxPixels, Take&& take) {
+    if (area.Empty()) return;
+    const int rows = BandRows(area.Width(), area.Height(), maxPixels);
+    for (int top = area.top; top < area.bottom; top += rows) {
+      take(plat::Rect{area.left, top, area.right, std::min(area.bottom, top + rows)});
     }
   }
+  // Pixels computed before a band is sent: what a second changes on a large
+  // screen in one piece, a whole screen in a few dozen. Larger costs memory
+  // for nothing.
+  static constexpr std::size_t kBandPixels = 128 * 1024;
 
  private:
   void Fit();  // the scaler's tables for the picture's and the bounds' sizes
   plat::Rect Cut(const plat::Rect& area) const;
-  static int BandRows(int width, int height);
+  static int BandRows(int width, int height, std::size_t maxPixels);
 
   const std::uint32_t* picture_ = nullptr;
   std::ptrdiff_t stride_ = 0;

@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <utility>
 
@@ -31,6 +33,23 @@ void ReleaseEmbeddedPicture(std::span<const std::uint8_t> bytes) {
 #ifdef MADV_PAGEOUT
   if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_PAGEOUT);
 #endif
+}
+
+// The logical rectangle that covers r (device pixels) at ratio: wider by a
+// pixel at a fraction, as the toolkit rounds a window's edges on its own.
+QRect LogicalCover(const plat::Rect& r, qreal ratio) {
+  if (ratio == 1.0) return QRect(r.left, r.top, r.Width(), r.Height());
+  const int left = static_cast<int>(std::floor(r.left / ratio)) - 1;
+  const int top = static_cast<int>(std::floor(r.top / ratio)) - 1;
+  const int right = static_cast<int>(std::ceil(r.right / ratio)) + 1;
+  const int bottom = static_cast<int>(std::ceil(r.bottom / ratio)) + 1;
+  return QRect(left, top, right - left, bottom - top);
+}
+
+// The device pixels that area (logical) touches under transform.
+plat::Rect DeviceArea(const QTransform& transform, const QRect& area) {
+  const QRect r = transform.mapRect(QRectF(area)).toAlignedRect();
+  return {r.left(), r.top(), r.right() + 1, r.bottom() + 1};
 }
 
 }  // namespace
@@ -53,25 +72,18 @@ PictureWidget::PictureWidget(QtDisplayWindow& owner, QWidget* parent)
   setMouseTracking(true);
 }
 
-void PictureWidget::paintEvent(QPaintEvent* event) {
-  if (owner_.PresentsDirectly()) {
-    owner_.PresentDirectly(event->region());
-    return;
-  }
-  QPainter painter(this);
-  owner_.Present(painter, event->region());
-}
+void PictureWidget::paintEvent(QPaintEvent* event) { owner_.presenter().Paint(event->region()); }
 
 QPaintEngine* PictureWidget::paintEngine() const {
   // None where the pixels go straight to the X server: the toolkit then
   // keeps `bild` out of its own buffer and only asks for the paint.
-  return owner_.PresentsDirectly() ? nullptr : QWidget::paintEngine();
+  return owner_.presenter().OnScreen() ? nullptr : QWidget::paintEngine();
 }
 
 void PictureWidget::mouseMoveEvent(QMouseEvent* event) {
   const QPointF global = event->globalPosition();
-  if (lastPointer_ && *lastPointer_ == global) return;  // no real movement
-  lastPointer_ = global;
+  const std::optional<QPointF> last = std::exchange(lastPointer_, global);
+  if (last && (*last == global || owner_.PushedByScreen(*last, global))) return;  // no real movement
   const QPointF local = event->position();
   owner_.events().bildMouseMove(static_cast<int>(local.x()), static_cast<int>(local.y()));
 }
@@ -151,11 +163,59 @@ CoverWidget::CoverWidget(QtDisplayWindow& owner, QScreen* screen) : owner_(owner
 
 void CoverWidget::keyPressEvent(QKeyEvent* event) { owner_.events().FormKeyDown(event->key()); }
 
+// Through the toolkit's buffer (its backing store), at any device pixel
+// ratio: a change asks `bild` to repaint, and the paint computes the rows.
+class QtDisplayWindow::StorePresenter : public Presenter {
+ public:
+  explicit StorePresenter(QtDisplayWindow& display) : display_(display) {}
+  void Show(const plat::Rect& area) override {
+    PictureWidget& bild = *display_.bild_;
+    bild.update(LogicalCover(area, display_.Ratio()).translated(-bild.pos()));
+  }
+  void Flush() override {}
+  void Paint(const QRegion& region) override {
+    QPainter painter(display_.bild_);
+    display_.Present(painter, region);
+  }
+  bool OnScreen() const override { return false; }
+
+ private:
+  QtDisplayWindow& display_;
+};
+
+// Straight into `bild`'s X window as the refresh returns: the toolkit's
+// buffer costs a round trip to the server before most paints, and the
+// widget machinery around it more than the pixels themselves.
+class QtDisplayWindow::X11Presenter : public Presenter {
+ public:
+  X11Presenter(QtDisplayWindow& display, std::unique_ptr<X11Present> x11)
+      : display_(display), x11_(std::move(x11)) {}
+  void Show(const plat::Rect& area) override {
+    x11_->Show(display_.screen_, area, display_.bildOrigin_.x(), display_.bildOrigin_.y());
+  }
+  void Flush() override { x11_->Flush(); }
+  void Paint(const QRegion& region) override {
+    display_.pixels();
+    const qreal ratio = display_.Ratio();
+    const QPoint origin = display_.bildOrigin_;
+    const QTransform toScreen =
+        QTransform::fromScale(ratio, ratio) * QTransform::fromTranslate(origin.x(), origin.y());
+    for (const QRect& area : region) Show(DeviceArea(toScreen, area));
+    Flush();
+  }
+  bool OnScreen() const override { return true; }
+
+ private:
+  QtDisplayWindow& display_;
+  std::unique_ptr<X11Present> x11_;
+};
+
 QtDisplayWindow::QtDisplayWindow(plat::DisplayEvents& events,
                                  std::span<const std::uint8_t> picture, int timerIntervalMs)
     : events_(events),
       picture_(DecodePicture(picture)) {
   ReleaseEmbeddedPicture(picture);
+  presenter_ = std::make_unique<StorePresenter>(*this);
   form_ = std::make_unique<FormWidget>(*this);
   bild_ = new PictureWidget(*this, form_.get());
   bild_->setGeometry(0, 0, 800, 514);
@@ -173,7 +233,8 @@ QtDisplayWindow::QtDisplayWindow(plat::DisplayEvents& events,
 
 QtDisplayWindow::~QtDisplayWindow() {
   timer_.stop();
-  x11_.reset();
+  // The X11 way lets go of its shared memory while the connection lasts.
+  presenter_ = std::make_unique<StorePresenter>(*this);
   // The form's native window is a child of the host's: it goes first, or
   // the host would take it along and leave the form a dangling window.
   covers_.clear();
@@ -181,15 +242,20 @@ QtDisplayWindow::~QtDisplayWindow() {
   host_.reset();
 }
 
-int QtDisplayWindow::ScreenWidth() const {
-  if (screenSize_.isValid()) return screenSize_.width();
-  return form_->screen()->geometry().width();
+int QtDisplayWindow::ScreenWidth() const { return DeviceScreenSize().width(); }
+
+int QtDisplayWindow::ScreenHeight() const { return DeviceScreenSize().height(); }
+
+QSize QtDisplayWindow::DeviceScreenSize() const {
+  // The screen's own pixels, whatever the toolkit's scale: the display is
+  // laid out and computed on them and shown one to one.
+  if (screenSize_.isValid()) return screenSize_;
+  const QSize logical = form_->screen()->geometry().size();
+  const qreal ratio = Ratio();
+  return {qRound(logical.width() * ratio), qRound(logical.height() * ratio)};
 }
 
-int QtDisplayWindow::ScreenHeight() const {
-  if (screenSize_.isValid()) return screenSize_.height();
-  return form_->screen()->geometry().height();
-}
+qreal QtDisplayWindow::Ratio() const { return form_->devicePixelRatioF(); }
 
 void QtDisplayWindow::SetWindowState(plat::WindowState) { form_->setWindowState(Qt::WindowNoState); }
 
@@ -204,7 +270,14 @@ void QtDisplayWindow::SetImageBounds(const plat::Rect& bounds) {
   screen_.SetPicture(reinterpret_cast<const std::uint32_t*>(image.constBits()),
                      image.bytesPerLine() / 4, image.width(), image.height());
   screen_.SetLayout(ScreenWidth(), ScreenHeight(), bounds);
-  bild_->setGeometry(bounds.left, bounds.top, bounds.Width(), bounds.Height());
+  bild_->setGeometry(LogicalCover(bounds, Ratio()));
+  Locate();
+}
+
+void QtDisplayWindow::Locate() {
+  // Where `bild`'s pixels start on the screen: the toolkit places its
+  // window at its logical place times the ratio, rounded.
+  bildOrigin_ = bild_->pos() * Ratio();
 }
 
 void QtDisplayWindow::SetTimerEnabled(bool enabled) {
@@ -224,7 +297,7 @@ void QtDisplayWindow::ShowFullScreen() {
         *id, [] { QCoreApplication::exit(0); },
         [this](QSize size) {
           screenSize_ = size;
-          form_->setGeometry(0, 0, size.width(), size.height());
+          form_->setGeometry(LogicalCover({0, 0, size.width(), size.height()}, Ratio()));
         });
     const QSize size = hostWatch_->size();
     if (!size.isEmpty()) host_.reset(QWindow::fromWinId(*id));
@@ -234,8 +307,8 @@ void QtDisplayWindow::ShowFullScreen() {
       form_->winId();
       form_->windowHandle()->setParent(host_.get());
       form_->windowHandle()->installEventFilter(form_.get());
-      PresentDirectlyIfX11();
-      form_->setGeometry(0, 0, size.width(), size.height());
+      PickPresenter();
+      form_->setGeometry(LogicalCover({0, 0, size.width(), size.height()}, Ratio()));
       form_->show();
       bild_->NotePointer(QCursor::pos());
       return;
@@ -253,7 +326,7 @@ void QtDisplayWindow::ShowFullScreen() {
                    [this](const QRect& geometry) { form_->setGeometry(geometry); });
   form_->winId();  // creates the native window, so its exposures can be watched
   if (QWindow* window = form_->windowHandle()) window->installEventFilter(form_.get());
-  PresentDirectlyIfX11();
+  PickPresenter();
   for (QScreen* other : QGuiApplication::screens()) {
     if (other == screen) continue;
     covers_.push_back(std::make_unique<CoverWidget>(*this, other));
@@ -263,6 +336,18 @@ void QtDisplayWindow::ShowFullScreen() {
   form_->raise();
   form_->activateWindow();
   bild_->NotePointer(QCursor::pos());
+}
+
+bool QtDisplayWindow::PushedByScreen(QPointF from, QPointF to) const {
+  // An X server whose screen shrinks puts the pointer back onto it, at the
+  // nearest place; its motion is no one's movement.
+  const auto size = X11ScreenSize();
+  if (!size) return false;
+  const qreal ratio = Ratio();
+  const QPoint was = (from * ratio).toPoint();
+  const QPoint put(std::clamp(was.x(), 0, size->first - 1), std::clamp(was.y(), 0, size->second - 1));
+  // A pixel of leeway for the toolkit's rounding at a fractional ratio.
+  return put != was && ((to * ratio).toPoint() - put).manhattanLength() <= 1;
 }
 
 void QtDisplayWindow::InvalidatePicture(const plat::Rect& area) {
@@ -275,38 +360,19 @@ void QtDisplayWindow::InvalidatePicture(const plat::Rect& area) {
 void QtDisplayWindow::FlushPicture() {
   flushPosted_ = false;
   if (!screen_.HasChanged()) return;
-  const QPoint origin = bild_->pos();
-  if (x11_) {
-    ScreenPixels& screen = pixels();
-    for (const plat::Rect& r : screen_.TakeChanged()) x11_->Show(screen, r, origin.x(), origin.y());
-    x11_->Flush();
-    return;
-  }
-  for (const plat::Rect& r : screen_.TakeChanged()) {
-    bild_->update(QRect(r.left, r.top, r.Width(), r.Height()).translated(-origin));
-  }
+  pixels();
+  for (const plat::Rect& r : screen_.TakeChanged()) presenter_->Show(r);
+  presenter_->Flush();
 }
 
-void QtDisplayWindow::PresentDirectlyIfX11() {
-  // Qt's buffer costs a round trip to the server before most paints, and
-  // the widget machinery around it more than the pixels themselves.
+void QtDisplayWindow::PickPresenter() {
   // Only where Qt's pixels are the server's.
-  if (QGuiApplication::platformName() != QLatin1String("xcb") || form_->devicePixelRatioF() != 1.0) {
-    return;
-  }
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
   bild_->setAttribute(Qt::WA_NativeWindow);
-  x11_ = X11Present::For(bild_->winId());
-  bild_->setAttribute(Qt::WA_PaintOnScreen, x11_ != nullptr);
-}
-
-void QtDisplayWindow::PresentDirectly(const QRegion& region) {
-  const QPoint origin = bild_->pos();
-  ScreenPixels& screen = pixels();
-  for (const QRect& area : region) {
-    const QRect r = area.translated(origin);
-    x11_->Show(screen, {r.left(), r.top(), r.right() + 1, r.bottom() + 1}, origin.x(), origin.y());
+  if (auto x11 = X11Present::For(bild_->winId())) {
+    presenter_ = std::make_unique<X11Presenter>(*this, std::move(x11));
+    bild_->setAttribute(Qt::WA_PaintOnScreen, true);
   }
-  x11_->Flush();
 }
 
 ScreenPixels& QtDisplayWindow::pixels() {
@@ -319,44 +385,48 @@ ScreenPixels& QtDisplayWindow::pixels() {
 }
 
 void QtDisplayWindow::Present(QPainter& painter, const QRegion& region) {
-  // Exactly the pixels asked for, computed by the core and put on the
-  // surface one to one: any part drawn on its own equals the same part of
-  // the whole frame, so there are no seams.
+  // Exactly the pixels asked for, computed by the core on the device's
+  // pixels and put on the surface one to one: any part drawn on its own
+  // equals the same part of the whole frame, so there are no seams.
   painter.setCompositionMode(QPainter::CompositionMode_Source);
-  const QPoint origin = bild_->pos();
   ScreenPixels& screen = pixels();
-  // Where the painter draws one to one into an image of 32-bit pixels (a
-  // window's backing store), the core computes the rows right there: the
-  // painter's blending costs more than the rest of the paint.
+  // Where the painter draws into an image of 32-bit pixels (a window's
+  // backing store), the core computes the rows right there: the painter's
+  // blending costs more than the rest of the paint.
   QPaintDevice* device = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
   QImage* image =
       device && device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
   const QTransform transform = painter.deviceTransform();
+  const qreal ratio = Ratio();
   // Every finished pixel is opaque, 0xFFRRGGBB: the same word in all three.
   const auto same = [](QImage::Format f) {
     return f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 ||
            f == QImage::Format_ARGB32_Premultiplied;
   };
-  if (image && (transform.type() > QTransform::TxTranslate || !same(image->format()) ||
-                image->devicePixelRatio() != 1.0)) {
-    image = nullptr;
-  }
-  const QPoint shift = QPoint(qRound(transform.dx()), qRound(transform.dy())) - origin;
+  // One to one: the painter's device pixels are the screen's.
+  const bool oneToOne = transform.type() <= QTransform::TxScale && transform.m11() == ratio &&
+                        transform.m22() == ratio;
+  if (image && (!oneToOne || !same(image->format()))) image = nullptr;
+  // Where the form's top left lands on the device: its pixels are the screen's.
+  const QPoint shift = transform.map(QPointF(-bild_->pos())).toPoint();
   for (const QRect& area : region) {
-    const QRect r = area.translated(origin);
-    const QRect target = r.translated(shift);
-    if (image && image->rect().contains(target)) {
-      screen.Render({r.left(), r.top(), r.right() + 1, r.bottom() + 1},
-                    reinterpret_cast<std::uint32_t*>(image->scanLine(target.top())) + target.left(),
+    const plat::Rect target = DeviceArea(transform, area);
+    const plat::Rect r{target.left - shift.x(), target.top - shift.y(), target.right - shift.x(),
+                       target.bottom - shift.y()};
+    if (image && image->rect().contains(QRect(target.left, target.top, target.Width(), target.Height()))) {
+      screen.Render(r, reinterpret_cast<std::uint32_t*>(image->scanLine(target.top)) + target.left,
                     image->bytesPerLine() / 4);
       continue;
     }
-    screen.Send({r.left(), r.top(), r.right() + 1, r.bottom() + 1},
-                [&](const plat::Rect& band, const std::uint32_t* rows) {
-                  const QImage strip(reinterpret_cast<const uchar*>(rows), band.Width(),
-                                     band.Height(), band.Width() * 4, QImage::Format_RGB32);
-                  painter.drawImage(QPoint(band.left, band.top) - origin, strip);
-                });
+    // Drawn as an image of the device's ratio, each band's pixels stay the
+    // device's own.
+    const QTransform back = transform.inverted();
+    screen.Send(r, [&](const plat::Rect& band, const std::uint32_t* rows) {
+      QImage strip(reinterpret_cast<const uchar*>(rows), band.Width(), band.Height(),
+                   band.Width() * 4, QImage::Format_RGB32);
+      strip.setDevicePixelRatio(ratio);
+      painter.drawImage(back.map(QPointF(band.left + shift.x(), band.top + shift.y())), strip);
+    });
   }
 }
 

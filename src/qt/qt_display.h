@@ -18,6 +18,7 @@
 class QtDisplayWindow;
 class HostWindowWatch;
 class X11Present;
+class Presenter;
 
 // `bild`: paints the picture scaled to its own size by the scaler.
 class PictureWidget : public QWidget {
@@ -69,6 +70,20 @@ class CoverWidget : public QWidget {
   QtDisplayWindow& owner_;
 };
 
+// How finished screen pixels reach the screen: one way, picked once.
+class Presenter {
+ public:
+  virtual ~Presenter() = default;
+  // Puts area (screen pixels) on the screen, now or at the next paint.
+  virtual void Show(const plat::Rect& area) = 0;
+  // Sends what was shown.
+  virtual void Flush() = 0;
+  // Paints region (pixels of `bild`), which the window system exposed.
+  virtual void Paint(const QRegion& region) = 0;
+  // Whether `bild` paints outside the toolkit's buffer.
+  virtual bool OnScreen() const = 0;
+};
+
 class QtDisplayWindow : public plat::DisplayWindow {
  public:
   QtDisplayWindow(plat::DisplayEvents& events, std::span<const std::uint8_t> picture,
@@ -87,19 +102,21 @@ class QtDisplayWindow : public plat::DisplayWindow {
   // Covers the screen and takes the keyboard; inside the window that
   // XSCREENSAVER_WINDOW names, where that is set, covering it instead.
   void ShowFullScreen();
-  int covers() const { return static_cast<int>(covers_.size()); }
   // Pretends the screen has this size (the snapshot tool, tests).
   void SetScreenSize(QSize size) { screenSize_ = size; }
 
+  // Whether the pointer went from one place to the other (logical, global)
+  // only because the screen shrank under it.
+  bool PushedByScreen(QPointF from, QPointF to) const;
+
   void InvalidatePicture(const plat::Rect& area) override;
-  // Asks `bild` to repaint what changed in the picture since the last call.
+  // Puts on the screen what changed in the picture since the last call.
   void FlushPicture();
-  void PresentDirectlyIfX11();
-  // Paints region (pixels of `bild`) with the finished screen pixels.
+  // Paints region (pixels of `bild`) with the finished screen pixels, one
+  // to one on the painter's device pixels.
   void Present(QPainter& painter, const QRegion& region);
-  // On X11 the pixels go to `bild`'s window without the toolkit's buffer.
-  bool PresentsDirectly() const { return x11_ != nullptr; }
-  void PresentDirectly(const QRegion& region);
+  // The way to the screen, picked when the display is shown.
+  Presenter& presenter() { return *presenter_; }
   // The way to the screen, reading the picture as it is now.
   ScreenPixels& pixels();
   // The whole screen as the display shows it.
@@ -111,6 +128,10 @@ class QtDisplayWindow : public plat::DisplayWindow {
   QImage& pictureImage() { return picture_.image(); }
 
  private:
+  QSize DeviceScreenSize() const;
+  qreal Ratio() const;  // device pixels per logical pixel
+  void Locate();
+
   plat::DisplayEvents& events_;
   QtBitmap picture_;
   ScreenPixels screen_;
@@ -122,7 +143,13 @@ class QtDisplayWindow : public plat::DisplayWindow {
   std::vector<std::unique_ptr<CoverWidget>> covers_;
   std::unique_ptr<QWindow> host_;  // the window XScreenSaver handed us
   std::unique_ptr<HostWindowWatch> hostWatch_;  // ends the program when it goes
-  std::unique_ptr<X11Present> x11_;
+  class StorePresenter;
+  class X11Presenter;
+  // On X11, where the server's pixels are ours, the X11 way.
+  void PickPresenter();
+
+  std::unique_ptr<Presenter> presenter_;
+  QPoint bildOrigin_;  // `bild`'s top left on the screen, device pixels
 };
 
 // The picture from the BMP bytes, as RGB32 so drawing it needs no conversion.

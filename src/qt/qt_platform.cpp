@@ -18,6 +18,7 @@
 #include "qt_dialog.h"
 #include "qt_display.h"
 #include "signal_watch.h"
+#include "x11_present.h"
 
 namespace {
 
@@ -110,6 +111,14 @@ QApplication& QtPlatform::App() {
     }
     NoBusAutolaunch();
     app_ = std::make_unique<QApplication>(argc_, argv_);
+    // The toolkit paints nothing on a screen of palette colours and its text
+    // fields crash there: say so instead.
+    if (!X11ScreenHasColours()) {
+      std::fprintf(stderr, "clocksaver: the display \"%s\" shows no true colour (a screen of palette colours)\n",
+                   DisplayName().toLocal8Bit().constData());
+      RemoveHeldLock();
+      std::_Exit(1);
+    }
   }
   return *app_;
 }

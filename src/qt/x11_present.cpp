@@ -47,12 +47,44 @@ bool TakesOurPixels(xcb_connection_t* connection, xcb_window_t window) {
 // screen goes through it in pieces.
 constexpr std::size_t kHalfPixels = 256 * 1024;
 
-}  // namespace
 
-std::unique_ptr<X11Present> X11Present::For(std::uintptr_t id) {
+xcb_connection_t* QtConnection() {
   auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
   xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
-  if (!connection || xcb_connection_has_error(connection)) return nullptr;
+  return connection && !xcb_connection_has_error(connection) ? connection : nullptr;
+}
+
+}  // namespace
+
+std::optional<std::pair<int, int>> X11ScreenSize() {
+  xcb_connection_t* connection = QtConnection();
+  if (!connection) return std::nullopt;
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+  xcb_get_geometry_reply_t* geometry =
+      xcb_get_geometry_reply(connection, xcb_get_geometry(connection, root), nullptr);
+  if (!geometry) return std::nullopt;
+  const std::pair<int, int> size{geometry->width, geometry->height};
+  std::free(geometry);
+  return size;
+}
+
+bool X11ScreenHasColours() {
+  xcb_connection_t* connection = QtConnection();
+  if (!connection) return true;
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+  for (auto d = xcb_screen_allowed_depths_iterator(screen); d.rem; xcb_depth_next(&d)) {
+    for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v)) {
+      if (v.data->visual_id != screen->root_visual) continue;
+      return v.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR ||
+             v.data->_class == XCB_VISUAL_CLASS_DIRECT_COLOR;
+    }
+  }
+  return true;
+}
+
+std::unique_ptr<X11Present> X11Present::For(std::uintptr_t id) {
+  xcb_connection_t* connection = QtConnection();
+  if (!connection) return nullptr;
   const auto window = static_cast<xcb_window_t>(id);
   if (!TakesOurPixels(connection, window)) return nullptr;
   const xcb_gcontext_t gc = xcb_generate_id(connection);
@@ -68,7 +100,8 @@ X11Present::X11Present(xcb_connection_t* connection, std::uint32_t window, std::
     : connection_(connection),
       window_(window),
       gc_(gc),
-      maxRequestBytes_(xcb_get_maximum_request_length(connection) * 4) {}
+      maxRequestBytes_(xcb_get_maximum_request_length(connection) * 4),
+      ring_(kHalfPixels) {}
 
 void X11Present::AttachShared() {
   const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection_, &xcb_shm_id);
@@ -106,20 +139,32 @@ X11Present::~X11Present() {
   if (shared_) shmdt(shared_);
 }
 
-std::size_t X11Present::Take(std::size_t count) {
+PresentRing::Step PresentRing::Take(std::size_t count) {
+  Step step;
   std::size_t start = head_;
-  if (start % kHalfPixels + count > kHalfPixels) start = (start / kHalfPixels + 1) * kHalfPixels;
-  start %= 2 * kHalfPixels;
-  const int half = static_cast<int>(start / kHalfPixels);
+  if (start % halfPixels_ + count > halfPixels_) start = (start / halfPixels_ + 1) * halfPixels_;
+  start %= 2 * halfPixels_;
+  const int half = static_cast<int>(start / halfPixels_);
   if (half != half_) {
-    readBy_[half_] = xcb_get_input_focus(connection_).sequence;
+    step.ask = half_;
+    asked_[half_] = true;
     half_ = half;
-    if (const auto question = std::exchange(readBy_[half], std::nullopt)) {
+    if (std::exchange(asked_[half], false)) step.wait = half;
+  }
+  head_ = start + count;
+  step.start = start;
+  return step;
+}
+
+std::size_t X11Present::Take(std::size_t count) {
+  const PresentRing::Step step = ring_.Take(count);
+  if (step.ask) readBy_[*step.ask] = xcb_get_input_focus(connection_).sequence;
+  if (step.wait) {
+    if (const auto question = std::exchange(readBy_[*step.wait], std::nullopt)) {
       std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus_cookie_t{*question}, nullptr));
     }
   }
-  head_ = start + count;
-  return start;
+  return step.start;
 }
 
 void X11Present::Show(ScreenPixels& screen, const plat::Rect& area, int originX, int originY) {
@@ -130,11 +175,7 @@ void X11Present::Show(ScreenPixels& screen, const plat::Rect& area, int originX,
     return;
   }
   const int width = area.Width();
-  if (width <= 0 || area.Height() <= 0) return;
-  const int rows = static_cast<int>(std::clamp<std::size_t>(
-      kHalfPixels / static_cast<std::size_t>(width), 1, static_cast<std::size_t>(area.Height())));
-  for (int top = area.top; top < area.bottom; top += rows) {
-    const plat::Rect band{area.left, top, area.right, std::min(area.bottom, top + rows)};
+  ScreenPixels::Bands(area, kHalfPixels, [&](const plat::Rect& band) {
     const std::size_t at = Take(static_cast<std::size_t>(width) * band.Height());
     screen.Render(band, shared_ + at, width);
     xcb_shm_put_image(connection_, window_, gc_, static_cast<std::uint16_t>(width),
@@ -143,22 +184,21 @@ void X11Present::Show(ScreenPixels& screen, const plat::Rect& area, int originX,
                       static_cast<std::int16_t>(band.left - originX),
                       static_cast<std::int16_t>(band.top - originY), 24, XCB_IMAGE_FORMAT_Z_PIXMAP,
                       0, segment_, static_cast<std::uint32_t>(at * 4));
-  }
+  });
 }
 
 void X11Present::Put(const plat::Rect& band, const std::uint32_t* rows, int x, int y) {
   // A request has a header of 24 bytes and a limit the server sets.
   const int width = band.Width();
   const auto rowBytes = static_cast<std::uint32_t>(width) * 4;
-  const int perRequest = std::max<int>(1, static_cast<int>((maxRequestBytes_ - 24) / rowBytes));
-  for (int top = 0; top < band.Height(); top += perRequest) {
-    const int height = std::min(perRequest, band.Height() - top);
+  ScreenPixels::Bands(band, (maxRequestBytes_ - 24) / 4, [&](const plat::Rect& piece) {
+    const int top = piece.top - band.top;
     xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window_, gc_,
-                  static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height),
+                  static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(piece.Height()),
                   static_cast<std::int16_t>(x), static_cast<std::int16_t>(y + top), 0, 24,
-                  rowBytes * static_cast<std::uint32_t>(height),
+                  rowBytes * static_cast<std::uint32_t>(piece.Height()),
                   reinterpret_cast<const std::uint8_t*>(rows + static_cast<std::size_t>(top) * width));
-  }
+  });
 }
 
 void X11Present::Flush() { xcb_flush(connection_); }

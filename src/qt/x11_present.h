@@ -8,11 +8,40 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "platform.h"
 
 struct xcb_connection_t;
 class ScreenPixels;
+
+// The X server's screen size now (none off X11), asked with a round trip.
+std::optional<std::pair<int, int>> X11ScreenSize();
+
+// Whether the X server's screen shows pixels of red, green and blue (true
+// or direct colour); true off X11.
+bool X11ScreenHasColours();
+
+// The shared ring's bookkeeping, apart from the server: where the next
+// piece goes, and when the server is to be asked whether it has read a half
+// and when its answer is to be waited for.
+class PresentRing {
+ public:
+  struct Step {
+    std::size_t start = 0;    // pixels into the ring
+    std::optional<int> ask;   // the half just left: ask now
+    std::optional<int> wait;  // the half entered, asked about on leaving it: wait for the answer
+  };
+  explicit PresentRing(std::size_t halfPixels) : halfPixels_(halfPixels) {}
+  // A piece of count pixels, at most half the ring, in one half.
+  Step Take(std::size_t count);
+
+ private:
+  std::size_t halfPixels_;
+  std::size_t head_ = 0;  // pixels
+  int half_ = 0;          // the half being written
+  std::array<bool, 2> asked_{};
+};
 
 class X11Present {
  public:
@@ -48,7 +77,6 @@ class X11Present {
   // on another machine), the pixels travel in the requests.
   std::uint32_t segment_ = 0;
   std::uint32_t* shared_ = nullptr;
-  std::size_t head_ = 0;  // pixels
-  int half_ = 0;          // the half being written
+  PresentRing ring_;
   std::array<std::optional<unsigned>, 2> readBy_;  // the question asked on leaving each half
 };

@@ -60,6 +60,14 @@ std::wstring DialogFace(const std::string& wanted) {
   return face;
 }
 
+// The system's scalable dialog face: any height is drawn at that height.
+std::wstring ScalableFace(HDC dc) {
+  for (const wchar_t* face : {L"MS Shell Dlg", L"Tahoma", L"Segoe UI"}) {
+    if (Available(dc, face)) return face;
+  }
+  return L"MS Shell Dlg";
+}
+
 // The pixels per inch of the monitor the window is on; the system's before
 // Windows 10.
 int DpiOf(HWND hwnd) {
@@ -268,9 +276,10 @@ void WinDialog::Place() {
 
 // The form's font at dpi_: its 8 points, or where a face that stands in for
 // it runs wider, the largest height at which every label still fits its
-// place in the table.
-void WinDialog::MakeFonts() {
-  HDC dc = GetDC(hwnd_);
+// place in the table. A bitmap face has few sizes, none of which may fit
+// at this DPI (at 120, "MS Sans Serif" cuts the first label): then a
+// scalable dialog face, likewise.
+bool WinDialog::MakeFittingFonts(HDC dc, const std::wstring& face) {
   for (int height = MulDiv(spec_.font.size, dpi_, 72); height > 0; --height) {
     for (HFONT font : {font_, boldFont_}) {
       if (font) DeleteObject(font);
@@ -279,7 +288,7 @@ void WinDialog::MakeFonts() {
     auto make = [&](int weight) {
       return CreateFontW(-height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                          OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_DONTCARE,
-                         face_.c_str());
+                         face.c_str());
     };
     font_ = make(FW_NORMAL);
     boldFont_ = make(FW_BOLD);
@@ -293,7 +302,16 @@ void WinDialog::MakeFonts() {
       SelectObject(dc, old);
       if (size.cx > MulDiv(c.width, dpi_, 96)) fit = false;
     }
-    if (fit) break;
+    if (fit) return true;
+  }
+  return false;
+}
+
+void WinDialog::MakeFonts() {
+  HDC dc = GetDC(hwnd_);
+  if (!MakeFittingFonts(dc, face_)) {
+    const std::wstring scalable = ScalableFace(dc);
+    if (scalable != face_) MakeFittingFonts(dc, scalable);
   }
   ReleaseDC(hwnd_, dc);
 }

@@ -38,6 +38,9 @@ class WinDialog : public plat::Dialog {
   // Puts the controls on the table's pixels at dpi_, in fonts for it.
   void Place();
   void MakeFonts();
+  // Fonts of face at the largest height up to 8 points where every label
+  // fits; false where none does (the smallest tried stays made).
+  bool MakeFittingFonts(HDC dc, const std::wstring& face);
   int IdOf(std::string_view name) const;
 
   const plat::DialogLayout& spec_;

@@ -72,24 +72,42 @@ set_mode() {  # set_mode WxH
   xrandr --output "$output" --mode "$1"
 }
 
-for setting in bare openbox; do
-  start_xvfb 1024x768
-  if [ "$setting" = openbox ]; then
-    openbox >/dev/null 2>&1 & wm=$!
-    wait_until 5 xdotool search --class openbox >/dev/null 2>&1
-  fi
-  at_fixed_time "$saver" /S & pid=$!
-  wait_for_window '^Hauptwin$' >/dev/null
-  check "$setting: 1024x768 at the start" same_as_snapshot root 1024x768 "$setting-start"
-  for size in 800x600 1024x768; do
-    set_mode "$size"
-    check "$setting: follows the screen to $size" same_as_snapshot root "$size" "$setting-$size"
+# The display in WINDOW starts at START and, each time RESIZE gives it
+# another size, follows: then it is still running.
+follows() {  # follows WHAT WINDOW WHOSE RESIZE START SIZE...
+  local what=$1 window=$2 whose=$3 resize=$4 start=$5 size
+  shift 5
+  check "$what: $start at the start" same_as_snapshot "$window" "$start" "$what-start"
+  for size in "$@"; do
+    "$resize" "$size"
+    check "$what: follows $whose to $size" same_as_snapshot "$window" "$size" "$what-$size"
   done
-  check "$setting: still running" running "$pid"
-  stop_saver "$setting: a key ends it with 0"
-  stop "$wm"
-  wm=
-  stop_xvfb
+  check "$what: still running" running "$pid"
+}
+resize_host() { echo "resize $1" >&"$host_in"; }
+
+# The pointer rests where the smaller mode has no room: the server moves
+# it, and that is no one's movement; a real one afterwards ends the display.
+for setting in bare openbox; do
+  for ending in key mouse; do
+    start_xvfb 1024x768
+    if [ "$setting" = openbox ]; then
+      openbox >/dev/null 2>&1 & wm=$!
+      wait_until 5 xdotool search --class openbox >/dev/null 2>&1
+    fi
+    xdotool mousemove 900 700
+    at_fixed_time "$saver" /S & pid=$!
+    wait_for_window '^Hauptwin$' >/dev/null
+    follows "$setting" root "the screen" set_mode 1024x768 800x600 1024x768
+    if [ "$ending" = key ]; then
+      stop_saver "$setting: a key ends it with 0"
+    else
+      stop_saver "$setting: a movement after the changes ends it with 0" xdotool mousemove 300 300
+    fi
+    stop "$wm"
+    wm=
+    stop_xvfb
+  done
 done
 
 # A host window, resized and resized back.
@@ -100,12 +118,7 @@ exec {host_in}>"$work/host.in"
 wait_until 5 test -s "$work/host.out"
 window=$(head -1 "$work/host.out")
 XSCREENSAVER_WINDOW=$window at_fixed_time "$saver" /S & pid=$!
-check "host window: 900x700 at the start" same_as_snapshot "$window" 900x700 host-start
-for size in 640x480 900x700; do
-  echo "resize $size" >&"$host_in"
-  check "host window: follows it to $size" same_as_snapshot "$window" "$size" "host-$size"
-done
-check "host window: still running" running "$pid"
+follows "host window" "$window" it resize_host 900x700 640x480 900x700
 stop_saver "host window: its end ends it with 0" eval 'echo destroy >&"$host_in"'
 
 finish "size changes end-to-end"

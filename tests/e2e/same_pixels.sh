@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The screen equals the snapshot tool's whole frame, pixel for pixel, right
 # after start and again after a run of minutes, on the real clock.
-#   same_pixels.sh path/to/clocksaver WxH[-noshm] [SECONDS]
+#   same_pixels.sh path/to/clocksaver WxH[-noshm|-xFACTOR] [SECONDS]
 # The snapshot tool is taken from beside the saver. So that runs of minutes
 # at several sizes go on side by side whatever ctest's -j:
 #   same_pixels.sh --start DIR SECONDS path/to/clocksaver WxH...
@@ -31,7 +31,12 @@ size=$2
 name=$size
 # A size ending in -noshm: a server without shared memory, as one on
 # another machine is to us.
-case $size in *-noshm) XVFB_ARGS="-extension MIT-SHM"; size=${size%-noshm} ;; esac
+# A size ending in -xFACTOR: the toolkit scales by FACTOR, and the screen
+# still shows the frame of its own pixels.
+case $size in
+  *-noshm) XVFB_ARGS="-extension MIT-SHM"; size=${size%-noshm} ;;
+  *-x*) export QT_SCALE_FACTOR=${size#*-x}; size=${size%-x*} ;;
+esac
 seconds=${3:-180}
 snapshot=$(dirname "$binary")/clocksaver-snapshot
 here=$(dirname "$0")
@@ -84,8 +89,13 @@ check "$size: right after start the screen equals the snapshot" same_as_snapshot
 sleep "$seconds"
 check "$size: after ${seconds} s the screen equals the snapshot" same_as_snapshot later
 check "$size: still running" running "$pid"
-kill -TERM "$pid"
-ends_with "$pid" 0 "$size: ends with 0 on SIGTERM" 10
+if [ -n "${QT_SCALE_FACTOR:-}" ]; then
+  xdotool key q
+  ends_with "$pid" 0 "$size: ends with 0 on a key" 10
+else
+  kill -TERM "$pid"
+  ends_with "$pid" 0 "$size: ends with 0 on SIGTERM" 10
+fi
 pid=
 
 finish "same pixels $name"

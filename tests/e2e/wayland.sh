@@ -3,7 +3,9 @@
 # weston of our own, nested in an Xvfb of our own, so that keys and the
 # mouse can be sent to it (weston's headless backend has no input). The
 # clocks must cover weston's panel and end on a key and on mouse movement.
-#   wayland.sh path/to/clocksaver path/to/picture.bmp   (77: skipped)
+# The screen must equal the snapshot tool's whole frame at the output's own
+# pixels, at a fixed time; with a SCALE, weston's output has that scale.
+#   wayland.sh path/to/clocksaver path/to/picture.bmp [SCALE]   (77: skipped)
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../lib/check.sh"
@@ -11,7 +13,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../lib/screen.sh"
 exe=$(realpath "$1")
 picture=$(realpath "$2")
+scale=${3:-1}
 needs weston Xvfb xdotool xwininfo import
+. "$here/../lib/fixed_time.sh"
 
 work=$(mktemp -d)
 wpid= pid=
@@ -25,8 +29,11 @@ chmod 700 "$work"
 
 start_xvfb 1024x768 || { echo "SKIP: Xvfb cannot start here"; exit 77; }
 export XDG_RUNTIME_DIR=$work WAYLAND_DISPLAY=clocksaver-test
-weston --backend=x11-backend.so --width=800 --height=600 --socket="$WAYLAND_DISPLAY" \
-  --idle-time=0 >"$work/weston.log" 2>&1 &
+# At a scale the output is 1024 x 768 of its own pixels, its window as large.
+size=800x600
+[ "$scale" = 1 ] || size=1024x768
+weston --backend=x11-backend.so --width=$((${size%x*} / scale)) --height=$((${size#*x} / scale)) \
+  --scale="$scale" --socket="$WAYLAND_DISPLAY" --idle-time=0 >"$work/weston.log" 2>&1 &
 wpid=$!
 panel_shown() {  # weston's dark panel along the top edge
   screenshot "$work/shot.png"
@@ -72,6 +79,30 @@ nudge() {
   wait_gone "$pid" 0.5
 }
 
+# Waits until weston's window equals the snapshot's whole frame at the
+# output's pixels.
+# The saver's copy reads the settings beside it, as the snapshot tool does.
+mkdir -p "$work/saver"
+saver=$work/saver/clocksaver
+cp "$exe" "$saver"
+printf 'QZ0TRX  73 de Hans Berlin\r\n2\r\n-3\r\n' >"$saver.in1.ini"
+same_as_snapshot() {
+  "$(dirname "$exe")/clocksaver-snapshot" --time "$fixed_clock" --screen "$size" \
+    --settings "$saver.in1.ini" "$work/expected.png" || return 1
+  local differing
+  for _ in $(seq 40); do
+    screenshot "$work/shot.png" "$weston_win"
+    differing=$(compare -metric AE "$work/shot.png" "$work/expected.png" null: 2>&1)
+    [ "$differing" = 0 ] && return 0
+    sleep 0.1
+  done
+  echo "     $differing pixels differ"
+  return 1
+}
+shows_display() {
+  if [ "$scale" = 1 ]; then covers_panel && same_as_snapshot; else same_as_snapshot; fi
+}
+
 # The pointer rests in weston's window, and the window has the X focus, as
 # on a desktop where weston runs nested: then weston takes keys too.
 xdotool mousemove --window "$weston_win" 700 500 windowfocus --sync "$weston_win"
@@ -80,10 +111,11 @@ xdotool mousemove --window "$weston_win" 700 500 windowfocus --sync "$weston_win
 # can no longer name once the plugin is unloaded.
 export QT_WAYLAND_DISABLE_WINDOWDECORATION=1
 for how in key mouse; do
-  QT_QPA_PLATFORM=wayland "$exe" /S 2>"$work/err" &
+  QT_QPA_PLATFORM=wayland at_fixed_time "$saver" /S 2>"$work/err" &
   pid=$!
-  if covers_panel; then
-    echo "$how: the clocks cover weston's panel"
+  if shows_display; then
+    [ "$scale" = 1 ] && echo "$how: the clocks cover weston's panel"
+    echo "$how: at scale $scale the screen equals the snapshot at $size"
     sleep 2   # past the first refreshes, so that the mouse would count too
     running "$pid" || fail "$how: the display ended by itself"
     # On a loaded machine weston may hand the surface its keyboard focus
@@ -101,4 +133,4 @@ for how in key mouse; do
   fi
 done
 
-finish "wayland" "full screen over the panel, ends on a key and on the mouse"
+finish "wayland" "full screen over the panel at scale $scale, ends on a key and on the mouse"

@@ -1,7 +1,7 @@
 # Sourced by the scripts that drive the real program: an X server of our own
 # on a free display, and the program's windows on it. Times are seconds.
 # Brings tests/lib/proc.sh (running, wait_gone, ...) along.
-#   start_xvfb WxH           starts Xvfb, sets DISPLAY and XVFB_PID
+#   start_xvfb WxH[xDEPTH]   starts Xvfb (24 bits deep), sets DISPLAY and XVFB_PID
 #   stop_xvfb                ends it
 #   windows_of PID           its visible windows, one id a line
 #   wait_window PID [S]      waits up to S seconds (5) for a window of PID; prints its id
@@ -27,7 +27,8 @@ start_xvfb() {
   out=$(mktemp)
   # XVFB_ARGS: more options, such as -extension NAME to leave one out.
   # shellcheck disable=SC2086
-  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset ${XVFB_ARGS:-} 3>"$out" 2>/dev/null &
+  case $size in *x*x*) ;; *) size=${size}x24 ;; esac
+  Xvfb -displayfd 3 -screen 0 "$size" -nolisten tcp -noreset ${XVFB_ARGS:-} 3>"$out" 2>/dev/null &
   XVFB_PID=$!
   wait_until 5 _xvfb_answered "$out"
   if [ ! -s "$out" ]; then

@@ -195,11 +195,12 @@ TEST_F(Display, ALongCaptionLeavesTheLowerHandsWhole) {
 }
 
 // A refresh redraws only what moved; the picture must be what one refresh
-// on a fresh picture draws, whatever came before.
+// on a fresh picture draws, whatever came before. At 10:30 the minute hand
+// that stays crosses the long caption, which lies over it.
 TEST_F(Display, EachRefreshDrawsWhatAFreshOneDraws) {
   const std::array<int, 3> times[] = {{10, 8, 30}, {10, 8, 31}, {10, 9, 0},  {10, 59, 59},
                                       {11, 0, 0},  {11, 0, 0},  {23, 59, 59}, {0, 0, 0},
-                                      {6, 30, 45}, {10, 8, 30}};
+                                      {6, 30, 45}, {10, 8, 30}, {10, 30, 5}, {10, 30, 6}};
   for (const std::string caption : {"QZ0TRX", "QZ0TRX  73 de Hans Berlin"}) {
     std::vector<QImage> incremental;
     SetUp();
@@ -401,3 +402,4 @@ int main(int argc, char** argv) {
   platform = &qt;
   return RUN_ALL_TESTS();
 }
+

@@ -99,14 +99,17 @@ TEST_F(DialogTest, EveryLabelFitsItsPlaceInTheFormsFontOrTheSystemsDialogFont) {
     DeleteObject(font);
     return face;
   };
+  // The form's face where the system has it and a size of it fits at this
+  // DPI, else the system's scalable dialog face.
   const std::wstring form = faceFor(L"MS Sans Serif");
-  const std::wstring expected = form == L"MS Sans Serif" ? form : faceFor(L"MS Shell Dlg");
+  const std::wstring dialog = faceFor(L"MS Shell Dlg");
   for (const plat::ControlLayout& c : Tscreenconfig::Layout().controls) {
     if (c.kind != plat::ControlKind::Label || c.text.empty()) continue;
     HWND item = dialog_->control(c.name);
     ASSERT_NE(item, nullptr) << c.name;
     const auto font = reinterpret_cast<HFONT>(SendMessageW(item, WM_GETFONT, 0, 0));
-    EXPECT_EQ(faceOf(font), expected) << c.name;
+    EXPECT_TRUE(faceOf(font) == (form == L"MS Sans Serif" ? form : dialog) || faceOf(font) == dialog)
+        << c.name << " in " << win::Narrow(faceOf(font));
     RECT place{}, need{};
     GetClientRect(item, &place);
     HDC dc = GetDC(item);
