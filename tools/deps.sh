@@ -30,6 +30,10 @@ tests=(
   dpkg-dev lintian xscreensaver strace
   # the display under a Wayland compositor
   weston
+  # the system's reasons in German: a German locale made for the test
+  locales libc-l10n
+  # the other screen-saver hosts the tests run it under
+  mate-screensaver xsecurelock xautolock
 )
 if [ "${1:-}" = --build ]; then shift; else packages+=("${tests[@]}"); fi
 if [ "$#" -gt 0 ]; then packages+=("$@"); fi

@@ -7,7 +7,7 @@
 ; Silent: setup.exe /S [/D=folder] (/D= last, unquoted), uninstall.exe /S.
 ; An uninstall gives back the screen-saver setting as it was before the
 ; install and removes the folders the install made; the user's settings in
-; %APPDATA%\clocksaver stay.
+; %APPDATA%\clocksaver stay. Installed again elsewhere, the install moves.
 ; A 64-bit installer for the 64-bit saver: it runs wherever the saver does,
 ; and under a Wine without its 32-bit half.
 Target amd64-unicode
@@ -58,7 +58,64 @@ Function OpenScreenSaverSettings
   ExecShell "" "$SYSDIR\control.exe" "desk.cpl,,@screensaver"
 FunctionEnd
 
+; The .scr at $0, where there is one, must be replaceable: a copy of the
+; saver that runs keeps it. Otherwise the user may end it and try again;
+; silent, or cancelled, the install ends with 2 before it changes anything.
+Function EnsureReplaceable
+  ${IfNot} ${FileExists} $0
+    Return
+  ${EndIf}
+  retry:
+  ClearErrors
+  FileOpen $9 $0 a
+  ${IfNot} ${Errors}
+    FileClose $9
+    Return
+  ${EndIf}
+  MessageBox MB_RETRYCANCEL|MB_ICONSTOP "$0 kann nicht ersetzt werden, solange der \
+    Bildschirmschoner läuft. Beenden Sie ihn und wählen Sie „Wiederholen“." \
+    /SD IDCANCEL IDRETRY retry
+  SetErrorLevel 2
+  Quit
+FunctionEnd
+
+; Removes the install folder FOLDER, and the folders above it that the
+; install made (MadeFolder), each only while it is empty: a settings file
+; left there by an older install stays, and so does its folder.
+!macro RemoveInstallFolder FOLDER
+  RMDir "${FOLDER}"
+  ReadRegStr $1 HKCU "${UNINSTALL_KEY}" "MadeFolder"
+  StrLen $2 "$1\"
+  StrCpy $3 "${FOLDER}" $2
+  ${If} $1 != ""
+  ${AndIf} $3 == "$1\"
+    StrCpy $0 "${FOLDER}"
+    ${Do}
+      ${GetParent} $0 $0
+      RMDir $0
+    ${LoopUntil} $0 == $1
+  ${EndIf}
+!macroend
+
 Section "Bildschirmschoner"
+  ; One install per user: the folder of an earlier one, if elsewhere.
+  ReadRegStr $R0 HKCU "${UNINSTALL_KEY}" "InstallLocation"
+  ${If} $R0 == $INSTDIR
+    StrCpy $R0 ""
+  ${EndIf}
+  StrCpy $0 "$INSTDIR\clocksaver.scr"
+  Call EnsureReplaceable
+  ${If} $R0 != ""
+    StrCpy $0 "$R0\clocksaver.scr"
+    Call EnsureReplaceable
+    ; The install moves here: the old folder goes as its uninstall would
+    ; take it, and the record with the screen saver from before stays.
+    Delete "$R0\clocksaver.scr"
+    Delete "$R0\uninstall.exe"
+    !insertmacro RemoveInstallFolder $R0
+    DeleteRegValue HKCU "${UNINSTALL_KEY}" "MadeFolder"
+  ${EndIf}
+
   ; The outermost folder of the path that is not there yet: the uninstaller
   ; removes what the install made, where it is empty then.
   StrCpy $0 "$INSTDIR"
@@ -80,9 +137,10 @@ Section "Bildschirmschoner"
 
   ; The screen saver chosen so far, and whether it was on, come back when
   ; this one is uninstalled ("-": no such value). Installed again over
-  ; itself, the first install's record stays.
+  ; itself or moved, the first install's record stays.
   ReadRegStr $0 HKCU "${DESKTOP_KEY}" "SCRNSAVE.EXE"
   ${If} $0 != "$INSTDIR\clocksaver.scr"
+  ${AndIf} $0 != "$R0\clocksaver.scr"
     WriteRegStr HKCU "${UNINSTALL_KEY}" "PreviousScreenSaver" $0
     ClearErrors
     ReadRegStr $2 HKCU "${DESKTOP_KEY}" "ScreenSaveActive"
@@ -97,6 +155,9 @@ Section "Bildschirmschoner"
 
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${NAME} (Bildschirmschoner)"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "clocksaver"
+  ${GetSize} "$INSTDIR" "/S=0K /G=0" $0 $1 $2
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" $0
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\clocksaver.scr,0"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
@@ -116,22 +177,10 @@ Section "Uninstall"
     SetErrorLevel 2
     Abort
   ${EndIf}
-  ; The settings beside it; a lock is there only while a copy runs.
-  Delete "$INSTDIR\clocksaver.in1.ini"
+  ; The installed saver keeps its settings in %APPDATA%\clocksaver; one
+  ; beside it is an older install's and the user's, and stays.
   Delete "$INSTDIR\uninstall.exe"
-  RMDir "$INSTDIR"
-  ; The folders above it that the install made, while they are empty.
-  ReadRegStr $1 HKCU "${UNINSTALL_KEY}" "MadeFolder"
-  StrLen $2 "$1\"
-  StrCpy $3 "$INSTDIR" $2
-  ${If} $1 != ""
-  ${AndIf} $3 == "$1\"
-    StrCpy $0 "$INSTDIR"
-    ${Do}
-      ${GetParent} $0 $0
-      RMDir $0
-    ${LoopUntil} $0 == $1
-  ${EndIf}
+  !insertmacro RemoveInstallFolder $INSTDIR
 
   ; Only a setting that still names this saver is taken back; one the user
   ; has chosen since stays.

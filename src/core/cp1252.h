@@ -14,6 +14,11 @@ char32_t ToUnicode(unsigned char byte);
 // The byte for a code point, or -1 when the code page cannot hold it.
 int FromUnicode(char32_t codePoint);
 
+// An edit field cannot hold a NUL byte: the dialog's fields show one as
+// U+2400, the symbol for NUL, which no byte of the code page stands for,
+// and give it back as NUL.
+inline constexpr char32_t kNulInField = 0x2400;
+
 std::string ToUtf8(std::string_view bytes);
 
 }  // namespace cp1252

@@ -52,8 +52,17 @@ int RunProgram(plat::Platform& platform, const std::string& executable,
   const bool hosted = mode == RunMode::Display && platform.HostWindowGiven();
   if (hosted && !platform.HostWindowOnPrimaryMonitor()) return platform.CoverHostWindow();
 
+  // A preview in a settings window holds the lock so that the host's
+  // blank can end it: the blank takes the lock once it has let go.
+  const bool preview = hosted && platform.HostWindowIsPreview();
   os::Lock lock;
-  switch (lock.Acquire(lockFileName, error)) {
+  os::LockResult locked = lock.Acquire(lockFileName, error);
+  if (locked == os::LockResult::Busy && hosted && !preview &&
+      os::Lock::EndGivingWayHolder(lockFileName)) {
+    locked = lock.Acquire(lockFileName, error);
+  }
+  if (locked == os::LockResult::Acquired && preview) lock.GiveWay();
+  switch (locked) {
     case os::LockResult::Busy:
       // Another copy runs: in a window of our own, keep it black instead.
       if (hosted) return platform.CoverHostWindow();

@@ -11,7 +11,7 @@ namespace fs = std::filesystem;
 
 namespace files {
 
-std::string ErrnoText(int error) { return std::generic_category().message(error); }
+std::string ErrnoText(int error) { return os::ErrorText(error); }
 
 bool MarkedReadOnly(const fs::path& path) {
   std::error_code ec;

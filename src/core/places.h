@@ -19,8 +19,9 @@ struct FilePlaces {
   // left there by an older copy or an administrator. Read for the starting
   // values while the user has no settings file, never written.
   std::string startingSettings;
-  // The user's folders these need, made before the lock is taken; empty
-  // when beside the executable. Both may be the same folder.
+  // The user's folders these need, empty when beside the executable; both
+  // may be the same folder. The lock's is made before the lock is taken,
+  // the settings' only by the first save.
   std::string lockFolder, settingsFolder;
 };
 
@@ -33,14 +34,15 @@ FilePlaces FilePlacesFor(std::string_view executablePath, const Environment& env
 // Whether folder is one the system owns, by its name: on POSIX /usr, /opt,
 // /bin, /sbin, /lib, /lib32, /lib64, /libx32 and everything below them; on
 // Windows %SystemRoot%, %ProgramFiles%, %ProgramFiles(x86)% and
-// %ProgramW6432% and below.
+// %ProgramW6432%, %LOCALAPPDATA%\Programs, the folder the user had our
+// installer put the saver in, and below.
 bool InSystemFolder(std::string_view folder, const Environment& environment);
 
 // Whether anything is at the name, even a link to nowhere or what cannot
 // be read: a settings file there is the user's own.
 bool NamePresent(std::string_view name);
 
-// Makes the folders the places need. Only the lock's folder counts: false,
-// with the folder and the system's reason, when it cannot be made. Without
-// its folder the settings give the defaults, and a save says why it fails.
+// Makes the lock's folder: false, with the folder and the system's reason,
+// when it cannot be made. The settings' folder waits for a save, which
+// says why it fails; until then the settings give the defaults.
 bool MakeFolders(const FilePlaces& places, std::string& error);

@@ -10,7 +10,8 @@
 //
 // What the core reads back from a platform: the screen's size, the width
 // and height of a text in the canvas's font, the texts the dialog's fields
-// hold, whether a host window was given and lies on the primary monitor,
+// hold, whether a host window was given, lies on the primary monitor and
+// is a preview,
 // and the exit code of covering it. Everything else goes to the platform.
 // Texts cross the seam as Windows-1252 bytes on both platforms (what the
 // canvas writes and measures, the dialog's title, labels and fields); each
@@ -224,6 +225,10 @@ class Platform {
   // the process is asked to end or the window goes away. Returns the exit
   // code.
   virtual int CoverHostWindow() = 0;
+  // Whether that window is a preview in a settings window: it covers no
+  // monitor whole. A preview shows the clocks wherever it is and gives way
+  // to the host's blank.
+  virtual bool HostWindowIsPreview() { return false; }
 };
 
 }  // namespace plat

@@ -9,6 +9,7 @@
 #include "OpDate.h"
 #include "filesys.h"
 #include "os/files.h"
+#include "os/paths.h"
 #include "places.h"
 #include "program_values.h"
 
@@ -136,7 +137,10 @@ bool SaveSettings(std::string_view captionText, std::string_view localText,
     content.append("\r\n");
   }
   std::string why;
-  const bool ok = files::ReplaceWhole(SettingsFileName(), content, why);
+  // The settings' folder is made when something goes into it, not before.
+  const std::filesystem::path folder = os::PathOf(SettingsFileName()).parent_path();
+  bool ok = folder.empty() || files::MakeFolder(os::NameOf(folder), why);
+  ok = ok && files::ReplaceWhole(SettingsFileName(), content, why);
   if (!ok && reason != nullptr) *reason = why;
   return ok;
 }

@@ -26,6 +26,10 @@ int CloseFile(int fd);
 void RemoveFile(const std::filesystem::path& path);
 int ProcessId();
 
+// The system's text for an errno value, in the user's language: on Windows
+// the text of the matching Windows error.
+std::string ErrorText(int error);
+
 // False, with the system's reason, when from was not renamed over to.
 bool RenameOver(const std::filesystem::path& from, const std::filesystem::path& to,
                 std::string& reason);

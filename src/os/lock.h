@@ -23,6 +23,14 @@ class Lock {
   // Closes and removes the file; false with error set when that fails.
   bool Release(std::string& error);
 
+  // Marks the lock held as one that gives way: the copy holds it for a
+  // preview, which another copy may end (POSIX; nothing on Windows).
+  void GiveWay();
+  // Asks the copy that holds the lock at path to end (SIGTERM) if it gives
+  // way; true once it has let go, false when it does not give way or has
+  // not let go within three seconds.
+  static bool EndGivingWayHolder(const std::string& path);
+
 #ifndef _WIN32
   // The lock file of this process, if it holds one (for a last-ditch
   // cleanup when the toolkit aborts or a signal ends the process).

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include <dlfcn.h>
 #include <xcb/xcb.h>
 
 namespace {
@@ -57,29 +58,60 @@ QRect NativeGeometry(const QScreen* screen) {
   return {g.topLeft(), (QSizeF(g.size()) * screen->devicePixelRatio()).toSize()};
 }
 
+bool windowManagerRequestsHeld = false;
+
 }  // namespace
 
-bool OnPrimaryScreen(WId window) {
+void HoldBackWindowManagerRequests() { windowManagerRequestsHeld = true; }
+
+// Qt tells the window manager about every window it makes (_NET_WM_STATE,
+// sent to the root window), children too. Inside a host's window there is
+// no window manager to tell, and hosts such as xsecurelock, which watch
+// the root window, take the requests for something gone wrong. The
+// executable exports this, so Qt's calls come here first.
+extern "C" xcb_void_cookie_t xcb_send_event(xcb_connection_t* connection, uint8_t propagate,
+                                            xcb_window_t destination, uint32_t mask,
+                                            const char* event) {
+  using Send = xcb_void_cookie_t (*)(xcb_connection_t*, uint8_t, xcb_window_t, uint32_t,
+                                     const char*);
+  static const auto send = reinterpret_cast<Send>(::dlsym(RTLD_NEXT, "xcb_send_event"));
+  if (windowManagerRequestsHeld &&
+      (reinterpret_cast<const xcb_generic_event_t*>(event)->response_type & 0x7f) ==
+          XCB_CLIENT_MESSAGE &&
+      destination == xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root) {
+    return {};
+  }
+  return send(connection, propagate, destination, mask, event);
+}
+
+HostPlace PlaceOf(WId window) {
   xcb_connection_t* connection = Connection();
   const QScreen* primary = QGuiApplication::primaryScreen();
-  if (!connection || !primary) return true;
+  if (!connection || !primary) return HostPlace::Primary;
   const auto id = static_cast<xcb_window_t>(window);
   xcb_get_geometry_reply_t* geometry =
       xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr);
-  if (!geometry) return true;
+  if (!geometry) return HostPlace::Primary;
   const xcb_window_t root = geometry->root;
-  const auto x = static_cast<std::int16_t>(geometry->width / 2);
-  const auto y = static_cast<std::int16_t>(geometry->height / 2);
+  const QSize size(geometry->width, geometry->height);
   std::free(geometry);
   xcb_translate_coordinates_reply_t* reply = xcb_translate_coordinates_reply(
-      connection, xcb_translate_coordinates(connection, id, root, x, y), nullptr);
-  if (!reply) return true;
-  const QPoint centre(reply->dst_x, reply->dst_y);
+      connection, xcb_translate_coordinates(connection, id, root, 0, 0), nullptr);
+  if (!reply) return HostPlace::Primary;
+  const QRect area(QPoint(reply->dst_x, reply->dst_y), size);
   std::free(reply);
-  if (NativeGeometry(primary).contains(centre)) return true;
   const QList<QScreen*> screens = QGuiApplication::screens();
-  return std::none_of(screens.begin(), screens.end(),
-                      [&](const QScreen* s) { return NativeGeometry(s).contains(centre); });
+  const auto any = [&](auto test) { return std::any_of(screens.begin(), screens.end(), test); };
+  // A blank covers a monitor; anything smaller is a preview in a settings
+  // window, which shows the clocks wherever it is.
+  if (!any([&](const QScreen* s) { return area.contains(NativeGeometry(s)); })) {
+    return HostPlace::Preview;
+  }
+  const QPoint centre = area.center();
+  if (NativeGeometry(primary).contains(centre)) return HostPlace::Primary;
+  return any([&](const QScreen* s) { return NativeGeometry(s).contains(centre); })
+             ? HostPlace::Other
+             : HostPlace::Primary;
 }
 
 std::optional<WId> HostWindowId() {

@@ -12,9 +12,15 @@
 // The window that XSCREENSAVER_WINDOW names, when it names one.
 std::optional<WId> HostWindowId();
 
-// Whether the window's centre lies on the primary screen, or on no screen
-// at all.
-bool OnPrimaryScreen(WId window);
+// What a host's window is: a preview (it covers no monitor whole), or a
+// blank whose centre lies on the primary monitor (or on none at all), or
+// one on another monitor.
+enum class HostPlace { Preview, Primary, Other };
+HostPlace PlaceOf(WId window);
+
+// From now on no requests to the window manager go out: everything of ours
+// is inside a host's window.
+void HoldBackWindowManagerRequests();
 
 // Watches a window of another program on the X server. onGone runs once,
 // when the window is destroyed; onResize whenever its size changes.

@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "entry.h"
+#include "os/posix/std_streams.h"
 #include "qt_platform.h"
 #include "signal_watch.h"
 
 int main(int argc, char** argv) {
+  OpenClosedStandardStreams();
   EndOnStopSignals();
   QtPlatform platform(argc, argv);
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);

@@ -22,7 +22,10 @@ namespace {
 QString FromCp1252(std::string_view bytes) {
   QString text;
   text.reserve(static_cast<qsizetype>(bytes.size()));
-  for (char b : bytes) text += QChar(static_cast<char16_t>(cp1252::ToUnicode(static_cast<unsigned char>(b))));
+  for (char b : bytes) {
+    const char32_t c = b == '\0' ? cp1252::kNulInField : cp1252::ToUnicode(static_cast<unsigned char>(b));
+    text += QChar(static_cast<char16_t>(c));
+  }
   return text;
 }
 
@@ -30,7 +33,7 @@ std::string ToCp1252(const QString& text) {
   std::string bytes;
   bytes.reserve(static_cast<std::size_t>(text.size()));
   for (char32_t c : text.toUcs4()) {
-    const int b = cp1252::FromUnicode(c);
+    const int b = c == cp1252::kNulInField ? 0 : cp1252::FromUnicode(c);
     if (b >= 0) bytes += static_cast<char>(b);
   }
   return bytes;
@@ -39,9 +42,10 @@ std::string ToCp1252(const QString& text) {
 }  // namespace
 
 // What an edit field takes from the keyboard and the clipboard: only what
-// Windows-1252 can hold, so that what is saved is what is shown, and no more
-// than maxLength characters, cutting a paste to what still fits. Texts set
-// by the program are taken whole.
+// Windows-1252 can hold (and the symbol a loaded NUL shows as), so that
+// what is saved is what is shown, and no more than maxLength characters,
+// cutting a paste to what still fits. Texts set by the program are taken
+// whole.
 class FieldValidator : public QValidator {
  public:
   FieldValidator(int maxLength, QLineEdit* edit)
@@ -55,7 +59,7 @@ class FieldValidator : public QValidator {
   State validate(QString& input, int& pos) const override {
     if (programmatic_) return Acceptable;
     for (char32_t c : input.toUcs4()) {
-      if (cp1252::FromUnicode(c) < 0) return Invalid;
+      if (c != cp1252::kNulInField && cp1252::FromUnicode(c) < 0) return Invalid;
     }
     if (maxLength_ <= 0 || input.size() <= maxLength_ || input.size() <= accepted_.size()) {
       return Acceptable;

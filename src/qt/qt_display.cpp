@@ -129,7 +129,9 @@ void FormWidget::HoldKeyboard() {
   // A screen saver takes the keyboard while it covers the screen, whoever
   // had the focus. The X server grants that only once the window is on
   // screen, which may be later than the show: try again at each exposure.
-  if (keyboardHeld_ || !windowHandle()) return;
+  // In a host's window the host owns the input and ends us; a grab would
+  // keep it from blanking and take the user's keys.
+  if (keyboardHeld_ || owner_.InHostWindow() || !windowHandle()) return;
   keyboardHeld_ = windowHandle()->setKeyboardGrabEnabled(true);
 }
 
@@ -304,6 +306,7 @@ void QtDisplayWindow::ShowFullScreen() {
     if (host_) {
       screenSize_ = size;
       form_->setWindowFlags(Qt::Widget | Qt::FramelessWindowHint);
+      HoldBackWindowManagerRequests();
       form_->winId();
       form_->windowHandle()->setParent(host_.get());
       form_->windowHandle()->installEventFilter(form_.get());

@@ -102,6 +102,7 @@ class QtDisplayWindow : public plat::DisplayWindow {
   // Covers the screen and takes the keyboard; inside the window that
   // XSCREENSAVER_WINDOW names, where that is set, covering it instead.
   void ShowFullScreen();
+  bool InHostWindow() const { return host_ != nullptr; }
   // Pretends the screen has this size (the snapshot tool, tests).
   void SetScreenSize(QSize size) { screenSize_ = size; }
 

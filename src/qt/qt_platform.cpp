@@ -1,10 +1,13 @@
 #include "qt_platform.h"
 
+#include <pwd.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QtGlobal>
 #include <cctype>
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +17,7 @@
 #include "host_window.h"
 #include "os/environment.h"
 #include "os/lock.h"
+#include "os/user_folders.h"
 #include "qt_canvas.h"
 #include "qt_dialog.h"
 #include "qt_display.h"
@@ -58,6 +62,26 @@ void MessageHandler(QtMsgType type, const QMessageLogContext&, const QString& me
 // Unset or set to nothing.
 bool Empty(const char* name) { return os::EnvironmentValue(name).value_or("").empty(); }
 
+// The runtime folder the lock is in is the one Qt and the session bus are
+// to use too, also when the host left XDG_RUNTIME_DIR out. Where there is
+// none, Qt makes a folder of its own in the temporary folder: the name of
+// that, when it is not there yet.
+std::string UseRuntimeFolder() {
+  const auto folder = os::RuntimeFolder([](const char* name) {
+    auto value = os::EnvironmentValue(name);
+    if (value && (value->empty() || value->front() != '/')) value.reset();
+    return value;
+  });
+  if (folder) {
+    setenv("XDG_RUNTIME_DIR", folder->c_str(), 1);
+    return {};
+  }
+  const passwd* pw = ::getpwuid(::geteuid());
+  if (!pw || !pw->pw_name) return {};
+  const std::string made = QDir::tempPath().toStdString() + "/runtime-" + pw->pw_name;
+  return ::access(made.c_str(), F_OK) == 0 ? std::string() : made;
+}
+
 // With no session bus address, libdbus tries the user's bus socket and
 // otherwise autolaunches a bus (dbus-launch and a dbus-daemon) that outlives
 // the program. Naming that socket as the address keeps a running user bus
@@ -99,6 +123,9 @@ QtPlatform::QtPlatform(int argc, char** argv) {
   // A write to an X server that has gone would kill us outright, lock and
   // all; failing instead, it reaches the handler above.
   std::signal(SIGPIPE, SIG_IGN);
+  // The system's reasons (strerror) in the user's language from the start;
+  // Qt sets the rest of the locale only with its application.
+  std::setlocale(LC_MESSAGES, "");
 }
 
 QtPlatform::~QtPlatform() = default;
@@ -109,8 +136,11 @@ QApplication& QtPlatform::App() {
       RemoveHeldLock();
       std::_Exit(1);
     }
+    const std::string qtRuntime = UseRuntimeFolder();
     NoBusAutolaunch();
     app_ = std::make_unique<QApplication>(argc_, argv_);
+    // Qt wants it only while it starts; left, it would outlive us.
+    if (!qtRuntime.empty()) ::rmdir(qtRuntime.c_str());
     // The toolkit paints nothing on a screen of palette colours and its text
     // fields crash there: say so instead.
     if (!X11ScreenHasColours()) {
@@ -169,7 +199,14 @@ bool QtPlatform::HostWindowOnPrimaryMonitor() {
   const auto id = HostWindowId();
   if (!id) return true;
   App();
-  return OnPrimaryScreen(*id);
+  return PlaceOf(*id) != HostPlace::Other;
+}
+
+bool QtPlatform::HostWindowIsPreview() {
+  const auto id = HostWindowId();
+  if (!id) return false;
+  App();
+  return PlaceOf(*id) == HostPlace::Preview;
 }
 
 int QtPlatform::CoverHostWindow() {

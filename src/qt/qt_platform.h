@@ -25,6 +25,7 @@ class QtPlatform : public plat::Platform {
   bool HostWindowGiven() override;
   bool HostWindowOnPrimaryMonitor() override;
   int CoverHostWindow() override;
+  bool HostWindowIsPreview() override;
 
   // The toolkit, started on first need: a start that opens no window needs
   // no display.

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "cp1252.h"
 #include "win_text.h"
 
 namespace {
@@ -103,13 +104,25 @@ class Template {
   std::vector<WORD> words_;
 };
 
+constexpr auto kNulInField = static_cast<wchar_t>(cp1252::kNulInField);
+
+bool FieldHolds(wchar_t c) { return c == kNulInField || win::HoldsInCp1252(c); }
+
+std::wstring WindowText(HWND item) {
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(item)) + 1, L'\0');
+  const int n = GetWindowTextW(item, text.data(), static_cast<int>(text.size()));
+  text.resize(static_cast<std::size_t>(std::max(0, n)));
+  return text;
+}
+
 // Fields that keep Windows-1252: a character it cannot hold is refused,
-// typed or pasted, so what is saved is what is shown.
+// typed or pasted, so what is saved is what is shown. (Other ways in are
+// caught when the field has changed, see KeepCp1252.)
 LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   const auto previous = reinterpret_cast<WNDPROC>(GetPropW(hwnd, kPreviousProc));
   if (message == WM_CHAR) {
     const auto c = static_cast<wchar_t>(wParam);
-    if (c >= 0x20 && !win::HoldsInCp1252(c)) {
+    if (c >= 0x20 && !FieldHolds(c)) {
       MessageBeep(MB_OK);
       return 0;
     }
@@ -120,7 +133,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         if (const auto* text = static_cast<const wchar_t*>(GlobalLock(data))) {
           // A one-line field takes the text up to its first line end.
           for (const wchar_t* p = text; *p && *p != L'\r' && *p != L'\n'; ++p) {
-            if (!win::HoldsInCp1252(*p)) refuse = true;
+            if (!FieldHolds(*p)) refuse = true;
           }
           GlobalUnlock(data);
         }
@@ -156,6 +169,7 @@ WinDialog::WinDialog(const plat::DialogLayout& layout, plat::DialogEvents& event
     }
     ids_.push_back(id);
   }
+  kept_.resize(spec_.controls.size());
 
   Template t;
   t.Dword(DS_SETFONT | DS_MODALFRAME | DS_3DLOOK | WS_POPUP | WS_CAPTION | WS_SYSMENU);
@@ -329,18 +343,40 @@ void WinDialog::Show() {
 
 void WinDialog::SetEditText(std::string_view name, std::string_view text) {
   // Not cut to the field's limit, which holds only for typing and pasting.
-  if (HWND item = control(name)) SetWindowTextW(item, win::FromCp1252(text).c_str());
+  HWND item = control(name);
+  if (!item) return;
+  std::wstring shown = win::FromCp1252(text);
+  std::replace(shown.begin(), shown.end(), L'\0', kNulInField);
+  SetWindowTextW(item, shown.c_str());
 }
 
 std::string WinDialog::EditText(std::string_view name) const {
   HWND item = control(name);
   if (!item) return {};
-  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(item)) + 1, L'\0');
-  const int n = GetWindowTextW(item, text.data(), static_cast<int>(text.size()));
-  text.resize(static_cast<std::size_t>(std::max(0, n)));
+  std::wstring text = WindowText(item);
+  std::replace(text.begin(), text.end(), kNulInField, L'\0');
   std::string out;
   win::ToCp1252(text, out);
   return out;
+}
+
+// Shift+Insert, an IME or another program put text in without WM_CHAR or
+// WM_PASTE: a character outside Windows-1252 there would be saved as "?",
+// so the field goes back to what it held, the caret where the text came in.
+void WinDialog::KeepCp1252(int id, HWND item) {
+  const auto at = std::find(ids_.begin(), ids_.end(), id);
+  if (at == ids_.end() || spec_.controls[at - ids_.begin()].kind != plat::ControlKind::Edit) return;
+  std::wstring& kept = kept_[at - ids_.begin()];
+  std::wstring text = WindowText(item);
+  if (std::all_of(text.begin(), text.end(), FieldHolds)) {
+    kept = std::move(text);
+    return;
+  }
+  const auto same = std::mismatch(kept.begin(), kept.end(), text.begin(), text.end()).first;
+  const auto caret = static_cast<WPARAM>(same - kept.begin());
+  SetWindowTextW(item, kept.c_str());
+  SendMessageW(item, EM_SETSEL, caret, caret);
+  MessageBeep(MB_OK);
 }
 
 void WinDialog::ShowError(std::string_view text) {
@@ -375,6 +411,10 @@ INT_PTR CALLBACK WinDialog::DialogProc(HWND hwnd, UINT message, WPARAM wParam, L
 INT_PTR WinDialog::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND: {
+      if (HIWORD(wParam) == EN_CHANGE) {
+        KeepCp1252(LOWORD(wParam), reinterpret_cast<HWND>(lParam));
+        return TRUE;
+      }
       if (closing_ || HIWORD(wParam) != BN_CLICKED) return FALSE;
       const int id = LOWORD(wParam);
       for (std::size_t i = 0; i < spec_.controls.size(); ++i) {

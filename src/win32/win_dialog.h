@@ -42,10 +42,12 @@ class WinDialog : public plat::Dialog {
   // fits; false where none does (the smallest tried stays made).
   bool MakeFittingFonts(HDC dc, const std::wstring& face);
   int IdOf(std::string_view name) const;
+  void KeepCp1252(int id, HWND item);
 
   const plat::DialogLayout& spec_;
   plat::DialogEvents& events_;
   std::vector<int> ids_;  // per control of the table
+  std::vector<std::wstring> kept_;  // per control: an edit's last text that holds in cp1252
   HWND hwnd_ = nullptr;
   std::wstring face_;  // the form's, or the one that stands in for it
   int dpi_ = 96;

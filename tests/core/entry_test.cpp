@@ -4,12 +4,19 @@
 #include <cstdlib>
 #include <optional>
 
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include "entry.h"
 #include "fake_platform.h"
 #include "file_bytes.h"
 #include "program_values_guard.h"
 #include "lockname.h"
 #include "os/lock.h"
+#include "os/user_folders.h"
 #include "run_mode.h"
 #include "settings.h"
 #include "usage.h"
@@ -167,6 +174,55 @@ TEST_F(EntryTest, BusyLockEndsQuietlyWithoutAWindow) {
   }
 }
 
+#ifndef _WIN32
+// A preview in a settings window holds the lock so that it gives way: a
+// display in a host's window ends it and runs; a display in a window of its
+// own, the dialog and another preview end at once or keep their window
+// black, and a lock that does not give way is never ended.
+TEST_F(EntryTest, APreviewGivesWayToTheBlank) {
+  struct {
+    const char* name;
+    bool holderGivesWay;
+    const char* arg;
+    bool hostWindow, preview, runs;
+  } cases[] = {
+      {"the blank ends a preview", true, "/S", true, false, true},
+      {"a copy of its own does not", true, "/S", false, false, false},
+      {"the dialog does not", true, "/C", true, false, false},
+      {"another preview does not", true, "/S", true, true, false},
+      {"a lock that does not give way stays", false, "/S", true, false, false},
+  };
+  for (const auto& c : cases) {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {  // the other copy: takes the lock and waits to be ended
+      os::Lock lock;
+      std::string error;
+      const char ok = lock.Acquire(lock_, error) == os::LockResult::Acquired ? '1' : '0';
+      if (ok == '1' && c.holderGivesWay) lock.GiveWay();
+      if (::write(ready[1], &ok, 1) != 1) ::_exit(2);
+      for (;;) ::pause();
+    }
+    char ok = '0';
+    ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    ASSERT_EQ(ok, '1') << c.name;
+    FakePlatform p;
+    p.hostWindow = c.hostWindow;
+    p.preview = c.preview;
+    if (c.runs) HoldsWhileRunning(p, lock_);
+    EXPECT_EQ(Run(p, {c.arg}), 0) << c.name;
+    EXPECT_EQ(Logged(p, "run"), c.runs) << c.name;
+    EXPECT_EQ(::waitpid(holder, nullptr, WNOHANG) == holder, c.runs) << c.name;
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    EXPECT_FALSE(Held(lock_)) << c.name;
+  }
+}
+#endif
+
 // Under a host that gives every monitor a window, a second display keeps
 // its window black until it is ended, touching no lock; everything else that
 // finds the lock taken still ends at once.
@@ -178,8 +234,8 @@ TEST_F(EntryTest, BusyLockInAHostWindowCoversItUntilEnded) {
     std::vector<std::string> log;
     int exitCode;
   } cases[] = {
-      {"/S", true, 0, {"on primary?", "cover host window"}, 0},
-      {"/s", true, 1, {"on primary?", "cover host window"}, 1},
+      {"/S", true, 0, {"on primary?", "preview?", "cover host window"}, 0},
+      {"/s", true, 1, {"on primary?", "preview?", "cover host window"}, 1},
       {"/S", false, 0, {}, 0},
       {"/C", true, 0, {}, 0},
       {"/p", true, 0, {}, 0},
@@ -202,9 +258,10 @@ TEST_F(EntryTest, AHostWindowOnThePrimaryMonitorChangesNothingWhileTheLockIsFree
   p.hostWindow = true;
   HoldsWhileRunning(p, lock_);
   EXPECT_EQ(Run(p, {"/S"}), 0);
-  ASSERT_GE(p.log.size(), 2u);
+  ASSERT_GE(p.log.size(), 3u);
   EXPECT_EQ(p.log[0], "on primary?");
-  EXPECT_EQ(p.log[1], "display window, timer 300");
+  EXPECT_EQ(p.log[1], "preview?");
+  EXPECT_EQ(p.log[2], "display window, timer 300");
   EXPECT_FALSE(Logged(p, "cover host window"));
   EXPECT_FALSE(std::filesystem::exists(lock_));
 }
@@ -315,14 +372,19 @@ TEST_F(EntryTest, HelpNamesTheStartingFileWhileItCounts) {
 }
 
 // An executable whose folder cannot serve (here: it is not there) keeps its
-// lock and settings in the user's folders, which are made for it.
+// lock and settings in the user's folders: the lock's is made at the start,
+// the settings' only when the settings are saved.
 TEST_F(EntryTest, AFolderThatCannotServeSendsTheFilesToTheUsersFolders) {
   const std::filesystem::path user = folder_.path() / "user";
 #ifdef _WIN32
   ScopedEnvironment appData("APPDATA", user.string());
   const std::filesystem::path settingsFolder = user / "clocksaver", lockFolder = settingsFolder;
 #else
+  if (os::RuntimeFolder([](const char*) { return std::nullopt; })) {
+    GTEST_SKIP() << "this user has a runtime folder of the system's";
+  }
   std::filesystem::create_directories(user / "run");
+  std::filesystem::permissions(user / "run", std::filesystem::perms::owner_all);
   ScopedEnvironment config("XDG_CONFIG_HOME", (user / "config").string());
   ScopedEnvironment runtime("XDG_RUNTIME_DIR", (user / "run").string());
   const std::filesystem::path settingsFolder = user / "config" / "clocksaver";
@@ -333,9 +395,14 @@ TEST_F(EntryTest, AFolderThatCannotServeSendsTheFilesToTheUsersFolders) {
   EXPECT_EQ(Run(p, {"/C"}, (folder_.path() / "gone" / "saver").string()), 0);
   EXPECT_TRUE(Logged(p, "run"));
   EXPECT_EQ(SettingsFileName(), (settingsFolder / "saver.in1.ini").string());
-  EXPECT_TRUE(std::filesystem::is_directory(settingsFolder));
   EXPECT_TRUE(std::filesystem::is_directory(lockFolder));
   EXPECT_EQ(errors_, "");
+#ifndef _WIN32
+  EXPECT_FALSE(std::filesystem::exists(settingsFolder)) << "made with nothing in it";
+#endif
+  std::string reason;
+  ASSERT_TRUE(SaveSettings("QZ0TRX", "0", "0", &reason)) << reason;
+  EXPECT_TRUE(std::filesystem::is_regular_file(settingsFolder / "saver.in1.ini"));
 }
 
 TEST_F(EntryTest, AUserFolderThatCannotBeMadeIsReportedWithExitCodeOne) {
@@ -361,7 +428,11 @@ TEST_F(EntryTest, AUserFolderThatCannotBeMadeIsReportedWithExitCodeOne) {
 TEST_F(EntryTest, ASettingsFolderThatCannotBeMadeLeavesTheDefaults) {
   const std::filesystem::path blocker = folder_.path() / "file", run = folder_.path() / "run";
   WriteBytes(blocker, "");
+  if (os::RuntimeFolder([](const char*) { return std::nullopt; })) {
+    GTEST_SKIP() << "this user has a runtime folder of the system's";
+  }
   std::filesystem::create_directories(run);
+  std::filesystem::permissions(run, std::filesystem::perms::owner_all);
   ScopedEnvironment config("XDG_CONFIG_HOME", blocker.string());
   ScopedEnvironment runtime("XDG_RUNTIME_DIR", run.string());
   for (const char* mode : {"/S", "/C"}) {

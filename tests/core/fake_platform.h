@@ -152,10 +152,15 @@ class FakePlatform : public plat::Platform {
     if (onCover) onCover();
     return coverExitCode;
   }
+  bool HostWindowIsPreview() override {
+    log.push_back("preview?");
+    return preview;
+  }
 
   bool hostWindow = false;
   bool onPrimary = true;
   int coverExitCode = 0;
+  bool preview = false;
   std::function<void()> onRun, onCover;
   std::vector<std::string> log;
   FakeDisplay* display = nullptr;

@@ -10,6 +10,7 @@
 
 #include "OpDate.h"
 #include "file_bytes.h"
+#include "os/user_folders.h"
 #include "program_values_guard.h"
 #include "settings.h"
 
@@ -70,6 +71,10 @@ const PlaceCase kCases[] = {
      {{"XDG_CONFIG_HOME", "@/cfg"}, {"XDG_RUNTIME_DIR", "@/nowhere"}, {"HOME", "@/home"}},
      "@/cfg/clocksaver/saver.in1", "@/cfg/clocksaver/saver.in1.ini", "@/cfg/clocksaver",
      "@/cfg/clocksaver"},
+    {"RuntimeFolderNotPrivate", false, false,
+     {{"XDG_CONFIG_HOME", "@/cfg"}, {"XDG_RUNTIME_DIR", "@/openrun"}, {"HOME", "@/home"}},
+     "@/cfg/clocksaver/saver.in1", "@/cfg/clocksaver/saver.in1.ini", "@/cfg/clocksaver",
+     "@/cfg/clocksaver"},
     {"RelativeOrEmptyVariablesIgnored", false, false,
      {{"XDG_CONFIG_HOME", "cfg"}, {"XDG_RUNTIME_DIR", ""}, {"HOME", "@/home"}},
      "@/home/.config/clocksaver/saver.in1", "@/home/.config/clocksaver/saver.in1.ini",
@@ -111,7 +116,20 @@ class PlacesTest : public ::testing::TestWithParam<PlaceCase> {
  protected:
   void SetUp() override {
     const PlaceCase& c = GetParam();
+#ifndef _WIN32
+    // The system's runtime folder, where there is one, comes before any
+    // the variable names.
+    if (*c.lockFolder && os::RuntimeFolder([](const char*) { return std::nullopt; })) {
+      GTEST_SKIP() << "this user has a runtime folder of the system's";
+    }
+#endif
+    // A runtime folder serves only when it is private, as the system makes it.
     fs::create_directories(root_ / "run");
+    fs::permissions(root_ / "run", fs::perms::owner_all);
+    fs::create_directories(root_ / "openrun");
+    fs::permissions(root_ / "openrun", fs::perms::owner_all | fs::perms::group_read |
+                                           fs::perms::group_exec | fs::perms::others_read |
+                                           fs::perms::others_exec);
     fs::create_directories(root_ / "home");
     // Where a folder cannot be made read-only, one that is not there serves
     // neither.
@@ -159,12 +177,14 @@ TEST_P(PlacesTest, ChoosesTheFolders) {
 
   std::string error;
   ASSERT_TRUE(MakeFolders(places, error)) << error;
-  for (const std::string& f : {places.lockFolder, places.settingsFolder}) {
-    if (f.empty()) continue;
-    EXPECT_TRUE(fs::is_directory(f)) << f;
+  if (!places.lockFolder.empty()) {
+    EXPECT_TRUE(fs::is_directory(places.lockFolder));
 #ifndef _WIN32
-    EXPECT_EQ(fs::status(f).permissions() & fs::perms::all, fs::perms::owner_all) << f;
+    EXPECT_EQ(fs::status(places.lockFolder).permissions() & fs::perms::all, fs::perms::owner_all);
 #endif
+  }
+  if (!places.settingsFolder.empty() && places.settingsFolder != places.lockFolder) {
+    EXPECT_FALSE(fs::exists(places.settingsFolder)) << "made before anything is saved";
   }
   EXPECT_FALSE(fs::exists(root_ / "bin" / "saver.in1")) << "nothing is made beside the program";
 }

@@ -358,7 +358,9 @@ TEST_P(SaveFailureTest, FailsAndLeavesTheOldFileWhole) {
       fs::create_directory(file_);
       break;
     case Blocker::MissingFolder:
-      lockFileName = (dir_ / "no" / "clocksaver.in1").string();
+      // A save makes the folder it needs, but not past a file.
+      WriteBytes(dir_ / "no", "");
+      lockFileName = (dir_ / "no" / "more" / "clocksaver.in1").string();
       break;
     case Blocker::FifoAtPath:
       if (!MadeFifo(file_)) GTEST_SKIP() << "no FIFOs here";
@@ -374,6 +376,8 @@ TEST_P(SaveFailureTest, FailsAndLeavesTheOldFileWhole) {
     EXPECT_EQ(reason, "Not a regular file");
     EXPECT_TRUE(fs::is_fifo(fs::symlink_status(file_)));
   }
+
+  if (GetParam() == Blocker::MissingFolder) fs::remove(dir_ / "no");  // the blocker itself
 
   fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
   EXPECT_TRUE(Leftovers().empty());

@@ -18,6 +18,14 @@ chmod 755 "$prefix"
 "$cmake" --install "$build" --prefix "$prefix" >/dev/null || { echo "FAIL: cmake --install"; exit 1; }
 exe=$prefix/bin/clocksaver
 [ -x "$exe" ] || { echo "FAIL: no bin/clocksaver under the prefix"; exit 1; }
+# What mate-screensaver, xfce4-screensaver and xsecurelock look for, under
+# the prefix too; the module finds the program beside its own folder.
+grep -qx 'Exec=clocksaver /S' "$prefix/share/applications/screensavers/clocksaver.desktop" ||
+  fail "no desktop entry for screen-saver hosts under the prefix"
+module=$prefix/libexec/xsecurelock/saver_clocksaver
+[ -x "$module" ] || fail "no xsecurelock module under the prefix"
+grep -q '"$(dirname "$0")/../../bin/clocksaver" /S' "$module" 2>/dev/null ||
+  fail "the xsecurelock module does not start bin/clocksaver /S"
 start_xvfb 1024x768 || { echo "SKIP: Xvfb cannot start here"; exit 77; }
 
 # Runs from where it was installed, its files beside it.
@@ -62,6 +70,16 @@ expect_lock_error() {  # expect_lock_error <case> <text> <program> [prefix comma
 
 mkdir "$prefix/bin/clocksaver.in1"
 expect_lock_error "a folder named like the lock file" clocksaver.in1 "$exe"
+# The reason is the system's, in the user's language: German on a German
+# system (a German locale of our own, where one can be made).
+mkdir "$prefix/locale"
+if [ -f /usr/share/locale/de/LC_MESSAGES/libc.mo ] &&
+  localedef -i de_DE -f UTF-8 "$prefix/locale/de_DE.UTF-8" >/dev/null 2>&1; then
+  expect_lock_error "the same on a German system" "Ist ein Verzeichnis" "$exe" \
+    env LOCPATH="$prefix/locale" LC_ALL=de_DE.UTF-8
+else
+  echo "no German locale can be made here: that case skipped"
+fi
 rmdir "$prefix/bin/clocksaver.in1"
 # Nor anywhere else: the user's folder cannot be made either.
 if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then

@@ -124,6 +124,29 @@ destroy_host "$late_in"
 wait_end "$waiting" 1
 check "then ends with its window, with 0" is "$code" 0
 
+# Two monitors, the left one primary: a window that covers the right one
+# is a blank there and stays black; a smaller one on it is a preview in a
+# settings window and shows the clocks (before, it was black too).
+output=$(xrandr | awk '/ connected/ {print $1; exit}')
+xrandr --setmonitor '*left' 700/185x768/203+0+0 "$output" >/dev/null
+xrandr --setmonitor right 324/86x768/203+700+0 none >/dev/null
+open_host blank 324x768+700+0; blank_in=$host_in
+XSCREENSAVER_WINDOW=$host_id "$saver" /S & blank=$!
+open_host preview 300x200+710+500; preview_in=$host_in
+XSCREENSAVER_WINDOW=$host_id "$saver" /S & preview=$!
+for _ in $(seq 50); do [ -e "$lock" ] && break; sleep 0.1; done
+sleep 1.5
+screenshot "$work/monitors.png"
+check "a blank on the other monitor stays black" is "$(pixel 862 200 "$work/monitors.png")" 0,0,0
+check "a preview on the other monitor shows the clocks" \
+  test "$(pixel 860 600 "$work/monitors.png")" != 0,0,0
+destroy_host "$preview_in"
+destroy_host "$blank_in"
+wait_end "$preview" 2
+wait_end "$blank" 2
+xrandr --delmonitor right >/dev/null
+xrandr --delmonitor left >/dev/null
+
 # Without a host window a second copy still ends at once.
 open_host third 640x480+0+0
 XSCREENSAVER_WINDOW=$host_id "$saver" /S 2>"$work/display.err" & display=$!

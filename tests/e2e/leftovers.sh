@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Nothing outlives the program: /S and /C, ended by a key or by SIGTERM on a
 # display without a session bus, leave no process behind (no dbus-launch, no
-# dbus-daemon, nothing else they started).   leftovers.sh path/to/clocksaver
+# dbus-daemon, nothing else they started) and no runtime folder of Qt's.   leftovers.sh path/to/clocksaver
 set -u
 binary=$(realpath "$1")
 here=$(dirname "$0")
@@ -25,7 +25,8 @@ marked() {
   true
 }
 
-mkdir -p "$work/app" "$work/runtime"
+mkdir -p "$work/app" "$work/tmp"
+mkdir -m 700 "$work/runtime"
 cp "$binary" "$work/app/clocksaver"
 
 # mode, how it ends, XDG_RUNTIME_DIR (empty: unset)
@@ -33,7 +34,8 @@ for run in "/S key" "/S signal" "/C key" "/C signal" "/S key $work/runtime" "/C 
   read -r mode how runtime <<<"$run"
   name="$mode ended by $how${runtime:+ (with a runtime folder)}"
   if [ -n "$runtime" ]; then where=("XDG_RUNTIME_DIR=$runtime"); else where=(-u XDG_RUNTIME_DIR); fi
-  env -u DBUS_SESSION_BUS_ADDRESS "${where[@]}" CLOCKSAVER_RUN="$mark" "$work/app/clocksaver" "$mode" &
+  env -u DBUS_SESSION_BUS_ADDRESS "${where[@]}" TMPDIR="$work/tmp" CLOCKSAVER_RUN="$mark" \
+    "$work/app/clocksaver" "$mode" &
   pid=$!
   window=$(wait_window "$pid" 10)
   check "$name: a window opens" test -n "$window"
@@ -46,6 +48,8 @@ for run in "/S key" "/S signal" "/C key" "/C signal" "/S key $work/runtime" "/C 
   sleep 0.5
   left=$(marked)
   check "$name: no process left" test -z "$left"
+  # Without a runtime folder Qt makes one in the temporary folder.
+  check "$name: no folder left in the temporary folder" test -z "$(ls -A "$work/tmp")"
   [ -z "$left" ] || { echo "     left: $left"; for p in $(echo "$left" | cut -d' ' -f1); do kill "$p" 2>/dev/null; done; }
 done
 

@@ -240,6 +240,52 @@ start_session 2848x768 'left:1024x768+0+0' '*middle:800x600+1024+0' 'right:1024x
 many_blanks "$blanks3"
 stop_session
 
+# The settings' preview running: it takes no grab, so the daemon blanks;
+# it shows the clocks, and gives way to the blank, which shows them on the
+# primary. Before, the daemon logged "unable to grab" and the blank stayed
+# black while the preview held the lock.
+start_session 2080x1024 '*left:1280x1024+0+0' 'right:800x600+1280+0'
+line=$(wc -l <"$work/starts")
+run xscreensaver-settings >"$work/settings.log" 2>&1 &
+settings=$!
+preview=
+for _ in $(seq 100); do
+  preview=$(copies_since "$line" | head -1)
+  [ -n "$preview" ] && break
+  sleep 0.1
+done
+if [ -z "$preview" ]; then
+  fail "the settings show no preview: $(tail -1 "$work/settings.log")"
+else
+  for _ in $(seq 50); do [ -e "$work/clocksaver.in1" ] && break; sleep 0.1; done
+  check "the preview holds the lock" test -e "$work/clocksaver.in1"
+  window=$(tail -n +"$((line + 1))" "$work/starts" | awk '{print $2; exit}')
+  shows=
+  for _ in $(seq 20); do  # up to 5 s for its first frame
+    screenshot "$work/preview.png" "$window"
+    [ "$(convert "$work/preview.png" -format '%[fx:maxima.intensity > 0.1 ? 1 : 0]' info:)" = 1 ] &&
+      { shows=1; break; }
+    sleep 0.25
+  done
+  check "the preview shows the clocks" test -n "$shows"
+  line=$(wc -l <"$work/starts")
+  run timeout 20 xscreensaver-command -activate >"$work/activate.log" 2>&1
+  check "the daemon blanks while the preview runs" is "$?" 0
+  check "the daemon took the keyboard" eval '! grep -q "unable to grab" "$work/daemon.log"'
+  check "the blank shows the clocks on the primary" clocks_on_primary "$work/over-preview.png"
+  echo "     monitor centres:$seen"
+  check "the preview gave way" wait_gone "$preview" 5
+  mapfile -t copies < <(copies_since "$line")
+  holder=
+  for p in "${copies[@]}"; do ls -l "/proc/$p/fd" 2>/dev/null | grep -q "\.in1$" && holder=$p; done
+  check "a copy of the blank holds the lock" test -n "$holder"
+  unblank "${copies[@]}"
+  check "unblanking leaves no copy of the blank running" is "$left" ""
+fi
+kill "$settings" 2>/dev/null
+wait "$settings" 2>/dev/null
+stop_session
+
 # None primary: the first one counts as the primary.
 start_session 2080x1024 'left:1280x1024+0+0' 'right:800x600+1280+0'
 many_blanks "$blanks0" "2 monitors, none primary"

@@ -2,10 +2,12 @@
 # The Debian package as a user meets it: built with CPack, checked by
 # lintian, installed with apt-get onto this machine, then used by a new
 # ordinary user under an X server of our own: the clocks (/S), the settings
-# (/C) saved into ~/.config/clocksaver, and XScreenSaver finding the saver's
-# description and running it in its window. Root's dialog writes nothing
-# beside the program, a settings file an administrator put there gives a new
-# user the starting values, and the purge leaves nothing. The package and
+# (/C) saved into ~/.config/clocksaver, XScreenSaver finding the saver's
+# description and running it in its window, mate-screensaver listing,
+# previewing and running it, xsecurelock showing it until the password is
+# typed. Root's dialog writes nothing beside the program, a settings file
+# an administrator put there gives a new user the starting values, and the
+# purge leaves nothing. The package and
 # the users are removed at the end. Needs root (77: skipped otherwise).
 #   deb.sh path/to/build-dir path/to/source-dir
 set -u
@@ -67,7 +69,8 @@ check "installed as /usr/bin/clocksaver" test -x /usr/bin/clocksaver
 check "XScreenSaver's folder links to it" \
   test "$(readlink -f /usr/libexec/xscreensaver/clocksaver)" = /usr/bin/clocksaver
 for f in /usr/share/xscreensaver/config/clocksaver.xml /usr/share/man/man1/clocksaver.1.gz \
-  /usr/share/applications/clocksaver-settings.desktop /usr/share/doc/clocksaver/copyright; do
+  /usr/share/applications/clocksaver-settings.desktop /usr/share/doc/clocksaver/copyright \
+  /usr/share/applications/screensavers/clocksaver.desktop /usr/libexec/xsecurelock/saver_clocksaver; do
   check "ships $f" test -f "$f"
 done
 check "--version gives the package's version" \
@@ -246,6 +249,138 @@ fi
 "${as_user[@]}" xscreensaver-command -exit >/dev/null 2>&1
 wait "$XSS_PID" 2>/dev/null
 XSS_PID=
+
+# A copy of the user's in a host's window that keeps running (hosts may
+# start one and replace it at once); its pid.
+hosted_saver() {
+  local p
+  for _ in $(seq 100); do
+    for p in $(pgrep -u "$user" -x clocksaver); do
+      grep -qz '^XSCREENSAVER_WINDOW=' "/proc/$p/environ" 2>/dev/null || continue
+      sleep 0.5
+      running "$p" && { echo "$p"; return 0; }
+    done
+    sleep 0.1
+  done
+  return 1
+}
+
+# --- mate-screensaver -------------------------------------------------------------
+# It lists the saver by its desktop entry and runs what it names from
+# XScreenSaver's folder, with an environment of its own that has no
+# XDG_RUNTIME_DIR: the user's runtime folder, as logind makes it, holds the
+# lock all the same, so the dialog started from the session stays shut
+# while mate's blank runs. Its preferences' preview takes no grab and gives
+# way to the blank.
+if command -v mate-screensaver >/dev/null && command -v dbus-launch >/dev/null; then
+  runtime=/run/user/$(id -u "$user")
+  made_runtime=
+  if [ ! -e "$runtime" ]; then
+    mkdir -p /run/user && mkdir -m 700 "$runtime" && chown "$user:" "$runtime" && made_runtime=1
+  fi
+  bus=$("${as_user[@]}" XDG_RUNTIME_DIR="$runtime" dbus-launch)
+  bus_address=$(sed -n 's/^DBUS_SESSION_BUS_ADDRESS=//p' <<<"$bus")
+  bus_pid=$(sed -n 's/^DBUS_SESSION_BUS_PID=//p' <<<"$bus")
+  mate=("${as_user[@]}" XDG_RUNTIME_DIR="$runtime" DBUS_SESSION_BUS_ADDRESS="$bus_address")
+  "${mate[@]}" gsettings set org.mate.screensaver themes "['screensavers-clocksaver']"
+  "${mate[@]}" gsettings set org.mate.screensaver mode single
+  "${mate[@]}" gsettings set org.mate.screensaver lock-enabled false
+  "${mate[@]}" mate-screensaver-preferences >"$work/mate-prefs.log" 2>&1 &
+  prefs=$!
+  if preview=$(hosted_saver); then
+    pass "mate's preferences preview it in their window"
+    check "the preview holds the lock" test -f "$runtime/clocksaver/clocksaver.in1"
+  else
+    fail "mate's preferences show no preview of clocksaver: $(tail -1 "$work/mate-prefs.log")"
+  fi
+  "${mate[@]}" mate-screensaver --no-daemon >"$work/mate.log" 2>&1 &
+  mate_pid=$!
+  for _ in $(seq 50); do "${mate[@]}" mate-screensaver-command --query >/dev/null 2>&1 && break; sleep 0.2; done
+  "${mate[@]}" timeout 20 mate-screensaver-command --activate >"$work/mate-activate.log" 2>&1
+  check "mate-screensaver blanks while the preview runs" \
+    eval '! grep -qi "grab" "$work/mate-activate.log" "$work/mate.log"'
+  hack=
+  for _ in $(seq 100); do
+    for p in $(pgrep -u "$user" -x clocksaver); do
+      [ "$(awk '{print $4}' "/proc/$p/stat" 2>/dev/null)" = "$mate_pid" ] && hack=$p
+    done
+    [ -n "$hack" ] && break
+    sleep 0.1
+  done
+  if [ -n "$hack" ]; then
+    check "mate-screensaver runs it from XScreenSaver's folder" \
+      test "$(readlink "/proc/$hack/exe")" = /usr/bin/clocksaver
+    check "mate-screensaver starts it without XDG_RUNTIME_DIR" \
+      eval '! grep -qz "^XDG_RUNTIME_DIR=" "/proc/$hack/environ"'
+    for _ in $(seq 50); do [ -f "$runtime/clocksaver/clocksaver.in1" ] && break; sleep 0.1; done
+    check "mate's blank: the lock in the user's runtime folder" test -f "$runtime/clocksaver/clocksaver.in1"
+    [ -n "$preview" ] && check "the preview gave way to mate's blank" wait_gone "$preview" 5
+    sleep 1
+    screenshot "$work/mate.png"
+    for p in 400,100 700,50; do
+      check "mate's blank: picture at ($p)" test "$(pixel "${p%,*}" "${p#*,}" "$work/mate.png")" = \
+        "$(picture_pixel "${p%,*}" "${p#*,}")"
+    done
+    "${mate[@]}" clocksaver /C 2>"$work/mate-dialog.err" &
+    dpid=$!
+    if wait_end "$dpid" 5; then
+      check "the session's /C ends at once while mate's blank runs" is "$code" 0
+    else
+      fail "the session's /C opens while mate's blank runs"
+      kill "$dpid" 2>/dev/null
+    fi
+    "${mate[@]}" mate-screensaver-command --deactivate >/dev/null 2>&1
+    check "mate-screensaver ends it" wait_gone "$hack" 5
+    check "and no lock is left" test ! -e "$runtime/clocksaver/clocksaver.in1"
+  else
+    fail "mate-screensaver did not start clocksaver: $(grep -i 'command\|exec' "$work/mate.log" | tail -3)"
+  fi
+  check "no runtime folder of Qt's left in /tmp" test ! -e "/tmp/runtime-$user"
+  kill "$prefs" "$mate_pid" "$bus_pid" 2>/dev/null
+  wait "$prefs" "$mate_pid" 2>/dev/null
+  for p in $(pgrep -u "$user"); do kill "$p" 2>/dev/null; done
+  [ -n "$made_runtime" ] && rm -rf "$runtime"
+else
+  echo "skipped: mate-screensaver (not installed)"
+fi
+
+# --- xsecurelock --------------------------------------------------------------------
+# Its module shows the clocks in its windows, with no requests to a window
+# manager; the user's password ends the lock and the clocks with it.
+if command -v xsecurelock >/dev/null && command -v chpasswd >/dev/null; then
+  password=Cs-$$-lock
+  echo "$user:$password" | chpasswd
+  "${as_user[@]}" XSECURELOCK_SAVER=saver_clocksaver xsecurelock >"$work/xsecurelock.log" 2>&1 &
+  xsl=$!
+  if hack=$(hosted_saver); then
+    pass "xsecurelock runs it in its window"
+    sleep 1
+    screenshot "$work/xsecurelock.png"
+    for p in 400,100 700,50; do
+      check "xsecurelock: picture at ($p)" test "$(pixel "${p%,*}" "${p#*,}" "$work/xsecurelock.png")" = \
+        "$(picture_pixel "${p%,*}" "${p#*,}")"
+    done
+    xdotool key space
+    sleep 1
+    xdotool type --delay 50 "$password"
+    xdotool key Return
+    if wait_end "$xsl" 10; then
+      check "xsecurelock unlocks with the password" is "$code" 0
+    else
+      fail "xsecurelock still locked after the password"
+      kill "$xsl" 2>/dev/null
+    fi
+    check "xsecurelock ends it" wait_gone "$hack" 5
+  else
+    fail "xsecurelock did not start clocksaver: $(tail -3 "$work/xsecurelock.log")"
+    kill "$xsl" 2>/dev/null
+  fi
+  check "xsecurelock: no window-manager requests from the saver" \
+    eval '! grep -q "_NET_WM_STATE" "$work/xsecurelock.log"'
+  grep -q "_NET_WM_STATE" "$work/xsecurelock.log" && head -3 "$work/xsecurelock.log"
+else
+  echo "skipped: xsecurelock (not installed)"
+fi
 
 # --- Root's dialog ---------------------------------------------------------------
 # Root can write /usr/bin, but what it left there every user would get, and

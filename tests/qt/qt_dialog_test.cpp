@@ -191,6 +191,20 @@ TEST_F(QtDialogTest, EveryByteButCrLfComesBackUnchanged) {
   EXPECT_EQ(dialog_->EditText("ename"), all);
 }
 
+// A NUL byte, which a line edit cannot show: the field shows the symbol
+// for NUL in its place and gives the NUL back, also after typing.
+TEST_F(QtDialogTest, NulBytesAreShownAsTheirSymbolAndComeBack) {
+  const std::string caption("AB\0CD\0\0EF", 9);
+  dialog_->SetEditText("ename", caption);
+  QLineEdit* edit = Edit("ename");
+  EXPECT_EQ(edit->text(), QString::fromUtf8("AB\u2400CD\u2400\u2400EF"));
+  EXPECT_EQ(dialog_->EditText("ename"), caption);
+  edit->setFocus();
+  edit->end(false);
+  QTest::keyClicks(edit, "x");
+  EXPECT_EQ(dialog_->EditText("ename"), caption + "x");
+}
+
 struct KeyCase {
   const char* name;
   const char* focus;

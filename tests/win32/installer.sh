@@ -4,7 +4,10 @@
 # .scr's display and dialog, by its long and its short name, silent
 # uninstalls, each with another screen saver chosen before, none, or one
 # chosen by the user in between, and one from a folder the user cannot
-# write to. Without root's rights (see unprivileged.sh).
+# write to; the entry under the installed programs, an install while the
+# saver runs, one into another folder (the install moves), and one over an
+# older install's settings beside the .scr. Without root's rights (see
+# unprivileged.sh).
 #   installer.sh SETUP_EXE SHIPPED_SCR WINE_RUN PREFIX
 # Ends with 77 (skipped) where there is no display or no xdotool.
 set -uo pipefail
@@ -137,8 +140,9 @@ for entry in "${cases[@]}"; do
   check "SCRNSAVE.EXE names it ('$got')" [ "$got" = "$installed" ]
   check "the screen saver is switched on" [ "$(reg_value "$desktop" ScreenSaveActive)" = 1 ]
 
-  # Settings in the user's own folder are the user's: the uninstall keeps them.
-  [ "$round" = 1 ] && run_installed "$dir/clocksaver.scr"
+  # Settings in the user's own folder are the user's: the uninstall keeps
+  # them, wherever the saver was installed.
+  [ "$round" = 1 -o "$round" = 3 ] && run_installed "$dir/clocksaver.scr"
 
   [ -z "$between" ] || set_value SCRNSAVE.EXE "$between"
   if [ "$how" = read-only ]; then
@@ -165,8 +169,84 @@ for entry in "${cases[@]}"; do
   got=$(reg_value "$desktop" ScreenSaveActive)
   check "ScreenSaveActive afterwards: '${got:--}' (expected $active_after)" [ "${got:--}" = "$active_after" ]
   check "no longer listed" [ -z "$(reg_value "$uninstall_key" InstallLocation)" ]
-  [ "$round" = 1 ] && check "the settings in %APPDATA%\\clocksaver stay" \
+  [ "$round" = 1 -o "$round" = 3 ] && check "the settings in %APPDATA%\\clocksaver stay" \
     [ "$(head -1 "$user_settings/clocksaver.in1.ini" 2>/dev/null | tr -d '\r')" = Kurzname ]
 done
+
+# install [FOLDER]: a silent install, into FOLDER if given; its exit code in
+# $rc, the folder it names in $location and $dir.
+install() {
+  if [ -n "${1:-}" ]; then "$run" "$setup" /S "/D=$1"; else "$run" "$setup" /S; fi
+  rc=$?
+  location=$(reg_value "$uninstall_key" InstallLocation)
+  dir=$("$run" winepath -u "$location" 2>/dev/null | tr -d '\r')
+}
+
+echo "--- the entry under the installed programs"
+programs=$("$run" winepath -u "$local_appdata\Programs" 2>/dev/null | tr -d '\r')
+programs_was=no
+[ -d "$programs" ] && programs_was=yes
+set_value SCRNSAVE.EXE "$notepad"
+set_value ScreenSaveActive 0
+install
+check "silent install: exit 0" [ "$rc" = 0 ]
+check "Publisher: the project's name" [ "$(reg_value "$uninstall_key" Publisher)" = clocksaver ]
+kb=$(( ($(stat -c %s "$dir/clocksaver.scr") + $(stat -c %s "$dir/uninstall.exe")) / 1024 ))
+size=$(( $(reg_value "$uninstall_key" EstimatedSize) ))
+check "EstimatedSize: the installed files' ${kb} KB ($size)" [ "$size" -ge "$((kb - 1))" -a "$size" -le "$((kb + 1))" ]
+
+echo "--- a silent install again while the installed saver runs"
+first=$dir
+# A mark on the installed file shows whether it was replaced.
+printf 'mark' >>"$first/clocksaver.scr"
+start "$first/clocksaver.scr" /S
+if opened Hauptwin "the installed .scr /S"; then
+  saver=$started
+  install 'C:\Andere'
+  check "cannot replace the running .scr: the install fails ($rc)" [ "$rc" != 0 ]
+  check "and keeps the installed file" [ "$(tail -c 4 "$first/clocksaver.scr")" = mark ]
+  check "and its folder" [ "$dir" = "$first" -a -f "$first/uninstall.exe" ]
+  check "and nothing made in the other folder" [ ! -e "$("$run" winepath -u 'C:\Andere' | tr -d '\r')" ]
+  check "and the screen saver" [ "$(reg_value "$desktop" SCRNSAVE.EXE)" = "$location\clocksaver.scr" ]
+  xdotool key x
+  started=$saver
+  wait_end "$started" 10
+fi
+
+echo "--- installed again into another folder: the install moves"
+install 'C:\Andere'
+check "silent install: exit 0 ($rc), into the new folder" [ "$rc" = 0 -a "$location" = 'C:\Andere' ]
+check "the new .scr is the shipped one" cmp -s "$dir/clocksaver.scr" "$shipped"
+check "the old folder is gone" [ ! -e "$first" ]
+programs_is=no
+[ -d "$programs" ] && programs_is=yes
+check "the Programs folder there only if it was before ($programs_was, $programs_is)" \
+  [ "$programs_is" = "$programs_was" ]
+check "SCRNSAVE.EXE names the new one" [ "$(reg_value "$desktop" SCRNSAVE.EXE)" = 'C:\Andere\clocksaver.scr' ]
+check "the saver from before the first install is kept" \
+  [ "$(reg_value "$uninstall_key" PreviousScreenSaver)" = "$notepad" ]
+uninstall
+check "silent uninstall: exit 0 ($rc), the folder removed" [ "$rc" = 0 -a ! -e "$dir" ]
+check "and the saver from before the first install back" [ "$(reg_value "$desktop" SCRNSAVE.EXE)" = "$notepad" ]
+check "and switched off as it was" [ "$(reg_value "$desktop" ScreenSaveActive)" = 0 ]
+
+echo "--- over an older install that kept its settings beside the .scr"
+# (Wine quotes an argument with a space, and NSIS's /D= must not be quoted.)
+install 'C:\Uhrwerk'
+check "silent install: exit 0, into the folder asked for" [ "$rc" = 0 -a "$location" = 'C:\Uhrwerk' ]
+printf 'Altbestand\r\n' >"$dir/clocksaver.in1.ini"
+rm -f "$user_settings/clocksaver.in1.ini"
+start "$dir/clocksaver.scr" /c:1234
+if opened Bildschirmschoner-Einstellungen "the installed .scr /C"; then
+  xdotool key Return
+  wait_end "$started" 10
+  check "the older file gives the starting values, the save goes to %APPDATA%\\clocksaver" \
+    [ "$code" = 0 -a "$(head -1 "$user_settings/clocksaver.in1.ini" 2>/dev/null | tr -d '\r')" = Altbestand ]
+  check "the older file is left as it was" [ "$(cat "$dir/clocksaver.in1.ini")" = $'Altbestand\r' ]
+fi
+uninstall
+check "silent uninstall: exit 0 ($rc)" [ "$rc" = 0 -a ! -e "$dir/clocksaver.scr" ]
+check "the older settings file stays" [ -f "$dir/clocksaver.in1.ini" ]
+check "and the user's own" [ -f "$user_settings/clocksaver.in1.ini" ]
 
 finish "installer"

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cwctype>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -151,6 +153,61 @@ TEST_F(DialogTest, EveryByteButLineEndsComesBackAndForeignCharactersAreRefused) 
   EXPECT_EQ(Text("ename"), L"a\u00fc");
 }
 
+// Text that comes in neither typed nor by Ctrl+V or the menu's Paste:
+// Shift+Insert, an IME's characters, text another program puts in. What
+// the field shows afterwards is what OK saves, with no "?" for a character
+// the code page lacks.
+TEST_F(DialogTest, ForeignCharactersAreRefusedOnEveryOtherWayIn) {
+  HWND name = dialog_->control("ename");
+  const std::wstring foreign = L"A\U0001F600\u4e2d\u03a9B";
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  const std::size_t bytes = (foreign.size() + 1) * sizeof(wchar_t);
+  HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE, bytes);
+  std::memcpy(GlobalLock(data), foreign.c_str(), bytes);
+  GlobalUnlock(data);
+  SetClipboardData(CF_UNICODETEXT, data);
+  CloseClipboard();
+
+  const auto shiftInsert = [&] {
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_SHIFT] = 0x80;
+    SetKeyboardState(keys);
+    SendMessageW(name, WM_KEYDOWN, VK_INSERT, 0);
+    keys[VK_SHIFT] = 0;
+    SetKeyboardState(keys);
+  };
+  const auto ime = [&] {
+    for (wchar_t c : foreign) SendMessageW(name, WM_IME_CHAR, c, 0);
+    // Windows passes them on as WM_CHAR, posted.
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+  };
+  const auto replace = [&] {
+    SendMessageW(name, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(foreign.c_str()));
+  };
+  const struct {
+    const char* way;
+    std::function<void()> put;
+    const wchar_t* shown;
+  } ways[] = {{"Shift+Insert", shiftInsert, L"Uhr"},
+              {"an IME's characters, one by one", ime, L"UhrAB"},
+              {"EM_REPLACESEL", replace, L"Uhr"}};
+  for (const auto& w : ways) {
+    SetWindowTextW(name, L"Uhr");
+    SendMessageW(name, EM_SETSEL, 3, 3);
+    w.put();
+    EXPECT_EQ(Text("ename"), w.shown) << w.way;
+    EXPECT_EQ(win::FromCp1252(dialog_->EditText("ename")), Text("ename")) << w.way;
+  }
+  // What the code page holds still comes in that way.
+  SetWindowTextW(name, L"Uhr");
+  SendMessageW(name, EM_SETSEL, 3, 3);
+  SendMessageW(name, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"\u00fc\u20ac"));
+  EXPECT_EQ(dialog_->EditText("ename"), "Uhr\xfc\x80");
+}
+
 // The caption has no length limit, typed or loaded: past the 32,767
 // characters an edit field takes by default it goes on, and OK saves it all.
 TEST_F(DialogTest, ACaptionLongerThanThirtyTwoThousandCharactersIsTypedAndSaved) {
@@ -176,6 +233,29 @@ TEST_F(DialogTest, ACaptionLongerThanThirtyTwoThousandCharactersIsTypedAndSaved)
   EXPECT_EQ(dialog_->EditText("ename").size(), 100000u);
   SendMessageW(dialog_->hwnd(), WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
   EXPECT_TRUE(ReadBytes(file) == loaded);
+}
+
+// NUL bytes in the caption (a file an editor saved as UTF-16 has many): the
+// field shows the whole line, as the display draws it, each NUL as the
+// symbol for NUL; OK writes it back byte for byte, and typing keeps them.
+TEST_F(DialogTest, ACaptionWithNulBytesIsShownWholeAndSavedBackUnchanged) {
+  const fs::path file = folder_->path() / L"clocksaver.in1.ini";
+  const std::string caption("AB\0CD\0\0EF", 9);
+  const std::string loaded = caption + "\r\n2\r\n-3\r\n";
+  std::ofstream(file, std::ios::binary) << loaded;
+  form_ = std::make_unique<Tscreenconfig>(platform_);
+  dialog_ = platform_.dialog();
+  EXPECT_EQ(Text("ename"), L"AB\u2400CD\u2400\u2400EF");
+  SendMessageW(dialog_->hwnd(), WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  EXPECT_TRUE(ReadBytes(file) == loaded);
+
+  form_ = std::make_unique<Tscreenconfig>(platform_);
+  dialog_ = platform_.dialog();
+  HWND name = dialog_->control("ename");
+  SendMessageW(name, EM_SETSEL, caption.size(), caption.size());
+  SendMessageW(name, WM_CHAR, L'x', 0);
+  SendMessageW(dialog_->hwnd(), WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  EXPECT_TRUE(ReadBytes(file) == caption + "x\r\n2\r\n-3\r\n");
 }
 
 TEST_F(DialogTest, OkWritesTheTextsAndCancelWritesNothing) {

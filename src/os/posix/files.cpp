@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <system_error>
 
 #include "os/paths.h"
@@ -50,6 +51,8 @@ int FlushToDisk(int fd) { return ::fsync(fd); }
 int CloseFile(int fd) { return ::close(fd); }
 void RemoveFile(const fs::path& path) { ::unlink(path.c_str()); }
 int ProcessId() { return static_cast<int>(::getpid()); }
+
+std::string ErrorText(int error) { return std::strerror(error); }
 
 bool RenameOver(const fs::path& from, const fs::path& to, std::string& reason) {
   if (std::rename(from.c_str(), to.c_str()) == 0) return true;

@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <ctime>
 
 #include "os/posix/stop_signals.h"
 
@@ -25,6 +27,14 @@ const char* Refusal(const struct stat& st) {
   if (st.st_uid != ::geteuid()) return "it belongs to another user; left as it is";
   if (st.st_nlink > 1) return "it has other names (hard links); left as it is";
   return nullptr;
+}
+
+// The whole file, as a record lock: only copies that give way hold one.
+struct flock WholeFile() {
+  struct flock record {};
+  record.l_type = F_WRLCK;
+  record.l_whence = SEEK_SET;
+  return record;
 }
 
 }  // namespace
@@ -85,6 +95,29 @@ LockResult Lock::Acquire(const std::string& path, std::string& error) {
     }
     ::close(fd);
   }
+}
+
+void Lock::GiveWay() {
+  // Without the record lock this copy merely does not give way.
+  struct flock record = WholeFile();
+  if (fd_ >= 0) ::fcntl(fd_, F_SETLK, &record);
+}
+
+bool Lock::EndGivingWayHolder(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct flock record = WholeFile();
+  bool free = false;
+  if (::fcntl(fd, F_GETLK, &record) == 0 && record.l_type != F_UNLCK && record.l_pid > 0 &&
+      ::kill(record.l_pid, SIGTERM) == 0) {
+    // It ends the normal way, in a few milliseconds.
+    const timespec step{0, 10 * 1000 * 1000};
+    for (int i = 0; i < 300 && !(free = ::flock(fd, LOCK_EX | LOCK_NB) == 0); ++i) {
+      ::nanosleep(&step, nullptr);
+    }
+  }
+  ::close(fd);
+  return free;
 }
 
 bool Lock::Release(std::string& error) {

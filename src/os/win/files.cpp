@@ -6,9 +6,11 @@
 #include <sys/stat.h>
 #include <windows.h>
 
-#include <system_error>
+#include <cerrno>
+#include <cstring>
 
 #include "os/paths.h"
+#include "os/win/wide.h"
 
 namespace fs = std::filesystem;
 
@@ -51,12 +53,36 @@ int CloseFile(int fd) { return _close(fd); }
 void RemoveFile(const fs::path& path) { _wunlink(path.c_str()); }
 int ProcessId() { return _getpid(); }
 
+// The C library's texts are English only; Windows has its own in the
+// user's language. A directory where a file should be is refused as
+// access denied, as Windows itself refuses writing to one.
+std::string ErrorText(int error) {
+  DWORD code = 0;
+  switch (error) {
+    case EACCES: case EPERM: case EISDIR: code = ERROR_ACCESS_DENIED; break;
+    case ENOENT: code = ERROR_PATH_NOT_FOUND; break;
+    case EEXIST: code = ERROR_FILE_EXISTS; break;
+    case ENOSPC: code = ERROR_DISK_FULL; break;
+    case EFBIG: code = ERROR_FILE_TOO_LARGE; break;
+    case EROFS: code = ERROR_WRITE_PROTECT; break;
+    case EMFILE: code = ERROR_TOO_MANY_OPEN_FILES; break;
+    case ENAMETOOLONG: code = ERROR_FILENAME_EXCED_RANGE; break;
+    case EBUSY: code = ERROR_SHARING_VIOLATION; break;
+    default: break;
+  }
+  const std::string fallback = std::strerror(error);
+  if (code == 0) return fallback;
+  const std::string text = win::SystemMessage(code);
+  // A Windows without a text for the error says only its number.
+  return text == "error " + std::to_string(code) ? fallback : text;
+}
+
 bool RenameOver(const fs::path& from, const fs::path& to, std::string& reason) {
   if (MoveFileExW(from.c_str(), to.c_str(),
                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     return true;
   }
-  reason = std::system_category().message(static_cast<int>(GetLastError()));
+  reason = win::SystemMessage(GetLastError());
   return false;
 }
 

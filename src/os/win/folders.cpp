@@ -2,10 +2,10 @@
 
 #include <windows.h>
 
-#include <cerrno>
 #include <system_error>
 
 #include "os/files.h"
+#include "os/win/wide.h"
 
 namespace fs = std::filesystem;
 
@@ -31,10 +31,10 @@ bool MayCreateIn(const fs::path& folder) {
 }
 
 bool MakeOneFolder(const fs::path& folder, std::string& reason) {
-  std::error_code made, ec;
-  fs::create_directory(folder, made);
+  const DWORD code = CreateDirectoryW(folder.c_str(), nullptr) ? ERROR_SUCCESS : GetLastError();
+  std::error_code ec;
   if (fs::is_directory(folder, ec)) return true;
-  reason = made ? made.message() : std::generic_category().message(EEXIST);
+  reason = win::SystemMessage(code == ERROR_SUCCESS ? ERROR_ALREADY_EXISTS : code);
   return false;
 }
 

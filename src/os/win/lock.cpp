@@ -84,3 +84,12 @@ bool Lock::Release(std::string& error) {
 }
 
 }  // namespace os
+
+namespace os {
+
+// No previews here: the lock never gives way.
+void Lock::GiveWay() {}
+
+bool Lock::EndGivingWayHolder(const std::string&) { return false; }
+
+}  // namespace os

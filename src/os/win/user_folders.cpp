@@ -1,8 +1,43 @@
 #include "os/user_folders.h"
 
+#include <windows.h>
+
+#include <string>
+
 #include "os/paths.h"
 
 namespace os {
+
+namespace {
+
+// The folder our installer put the saver in, as the user's uninstall record
+// names it, by its long name as the executable's path comes.
+std::optional<std::filesystem::path> InstalledFolder() {
+  const wchar_t* key = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\clocksaver";
+  DWORD size = 0;
+  if (RegGetValueW(HKEY_CURRENT_USER, key, L"InstallLocation", RRF_RT_REG_SZ, nullptr, nullptr,
+                   &size) != ERROR_SUCCESS ||
+      size < 2 * sizeof(wchar_t)) {
+    return std::nullopt;
+  }
+  std::wstring folder(size / sizeof(wchar_t), L'\0');
+  if (RegGetValueW(HKEY_CURRENT_USER, key, L"InstallLocation", RRF_RT_REG_SZ, nullptr,
+                   folder.data(), &size) != ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  folder.resize(folder.find(L'\0'));
+  const DWORD n = GetLongPathNameW(folder.c_str(), nullptr, 0);
+  if (n > 0) {
+    std::wstring full(n, L'\0');
+    const DWORD m = GetLongPathNameW(folder.c_str(), full.data(), n);
+    if (m > 0 && m < n) folder.assign(full.data(), m);
+  }
+  std::filesystem::path path(folder);
+  if (!path.is_absolute()) return std::nullopt;
+  return path.lexically_normal();
+}
+
+}  // namespace
 
 std::optional<UserFolders> UserFoldersFrom(const Environment& absolute) {
   const auto appData = absolute("APPDATA");
@@ -10,6 +45,8 @@ std::optional<UserFolders> UserFoldersFrom(const Environment& absolute) {
   const std::string folder = Join(*appData, "clocksaver");
   return UserFolders{folder, folder};
 }
+
+std::optional<std::string> RuntimeFolder(const Environment&) { return std::nullopt; }
 
 std::vector<std::filesystem::path> SystemFolders(const Environment& absolute) {
   std::vector<std::filesystem::path> tops;
@@ -21,6 +58,9 @@ std::vector<std::filesystem::path> SystemFolders(const Environment& absolute) {
   if (const auto local = absolute("LOCALAPPDATA")) {
     tops.push_back((PathOf(*local) / "Programs").lexically_normal());
   }
+  // And wherever else the user had it installed: the uninstall takes the
+  // folder away.
+  if (const auto installed = InstalledFolder()) tops.push_back(*installed);
   return tops;
 }
 
