@@ -1,29 +1,41 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building and testing need, where
-# they are missing. Runs apt-get through sudo unless already root.
+# they are missing. With --build only those that building the program and
+# its package and showing the clocks need. Further arguments are more
+# packages. Runs apt-get through sudo unless already root.
 set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-qpa-plugins libgl-dev libxcb1-dev libxcb-shm0-dev
+  # the Debian package: cpack looks at its files with file(1)
+  file
+  # xdpyinfo: tools/display.sh asks whether a display is reachable
+  x11-utils
+  # the display under a Wayland compositor
+  qt6-wayland
+)
+tests=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # bench/scaler_bench only: our scaler against pixman's
   libpixman-1-dev
   # bench/xlib_floor only: the least an Xlib client can do, for scale
   libx11-dev libxext-dev
+  # tools/picture: the picture's lettering, when it is repainted
   fonts-dejavu-core
-  xvfb xauth xdotool x11-utils x11-apps x11-xserver-utils imagemagick faketime dbus-x11 openbox
+  xvfb xauth xdotool x11-apps x11-xserver-utils imagemagick faketime dbus-x11 openbox
   clang libclang-rt-14-dev
   python3
-  # the Debian package and its test: building, checking, XScreenSaver
-  dpkg-dev file lintian xscreensaver strace
+  # the Debian package's test: checking it, XScreenSaver
+  dpkg-dev lintian xscreensaver strace
   # the display under a Wayland compositor
-  qt6-wayland weston
+  weston
   # the system's reasons in German: a German locale made for the test
   locales libc-l10n
   # the other screen-saver hosts the tests run it under
   mate-screensaver xsecurelock xautolock
 )
+if [ "${1:-}" = --build ]; then shift; else packages+=("${tests[@]}"); fi
 if [ "$#" -gt 0 ]; then packages+=("$@"); fi
 
 missing=()

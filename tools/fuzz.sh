@@ -10,7 +10,7 @@ cxx=$(command -v clang++-14 || command -v clang++)
 
 flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER="$cxx" \
-  -DCMAKE_CXX_FLAGS="$flags" -DCLOCKSAVER_FUZZ=ON -DCLOCKSAVER_BENCH=OFF >/dev/null
+  -DCMAKE_CXX_FLAGS="$flags" -DCLOCKSAVER_FUZZ=ON -DCLOCKSAVER_TESTS=ON -DCLOCKSAVER_BENCH=OFF >/dev/null
 cmake --build "$build" --target settings_fuzz -j"$(nproc)" >/dev/null
 fuzzer=$build/tests/fuzz/settings_fuzz
 

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh
-bash tools/build.sh
+bash tools/build.sh -DCLOCKSAVER_TESTS=ON
 
 # --- Proof under stress: fuzzing and sanitizers -----------------------------
 # The settings fuzzer: corpus replay, then about a minute of fuzzing.
@@ -12,7 +12,7 @@ bash tools/fuzz.sh 60
 # Every test again on an AddressSanitizer + UndefinedBehaviorSanitizer build.
 # The proxies libwayland-client keeps to the end are the one leak
 # suppressed; nothing of ours is.
-BUILD_DIR=build-asan bash tools/build.sh -DCLOCKSAVER_SANITIZE=ON
+BUILD_DIR=build-asan bash tools/build.sh -DCLOCKSAVER_TESTS=ON -DCLOCKSAVER_SANITIZE=ON
 supp=$PWD/tests/e2e/lsan.supp
 (cd build-asan &&
   LSAN_OPTIONS="suppressions=$supp" \
