@@ -4,7 +4,7 @@
 # steady running (5 s to 35 s after start).
 #   bench/wine_cpu.sh [WIN_BUILD_DIR] [LINUX_BUILD_DIR]
 # Needs a Windows build with the comparison variant and the floor:
-#   cmake --build build-win --target clocksaver_scr clocksaver_repaint_all wine_floor
+#   cmake --build build-win --target clocksaver_scr clocksaver_repaint_all wine_floor wine_floor_drawing
 # Prints ms of CPU per second of wall time: the saver's own, wineserver's,
 # the X server's, their sum, and apart from it Wine's background services
 # of the prefix (explorer, services, winedevice...), which run with any
@@ -102,6 +102,8 @@ measure "Wine: changed pixels only (as shipped)" wine $(run_scr "$win/src/win32/
 measure "Wine: whole picture every refresh" wine $(run_scr "$win/src/win32/clocksaver_repaint_all.scr")
 # shellcheck disable=SC2046
 measure "Wine: a window with the timer, drawing nothing" wine $(run_scr "$win/src/win32/wine_floor.exe")
+# shellcheck disable=SC2046
+measure "Wine: the least for the same visible work" wine $(run_scr "$win/src/win32/wine_floor_drawing.exe")
 measure "Wine: the prefix alone, no program" wine sleep $((to + 2))
 if [ -x "$linux/src/qt/clocksaver" ]; then
   mkdir -p "$work/linux" && cp "$linux/src/qt/clocksaver" "$work/linux/"
