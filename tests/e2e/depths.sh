@@ -16,10 +16,7 @@ snapshot=$(dirname "$binary")/clocksaver-snapshot
 work=$(mktemp -d)
 pid=
 trap 'stop "$pid"; stop_xvfb; rm -rf "$work"' EXIT
-saver=$work/saver/clocksaver
-mkdir -p "$work/saver"
-cp "$binary" "$saver"
-printf 'QZ0TRX  73 de Hans Berlin\r\n2\r\n-3\r\n' >"$saver.in1.ini"
+saver=$(saver_copy "$binary" "$work") || exit 1
 "$snapshot" --time "$fixed_clock" --screen 1024x768 --settings "$saver.in1.ini" --refreshes 6 \
   "$work/expected.png" || exit 1
 

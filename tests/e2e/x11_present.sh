@@ -15,10 +15,7 @@ snapshot=$(dirname "$binary")/clocksaver-snapshot
 work=$(mktemp -d)
 pid=
 trap 'stop "$pid"; stop_xvfb; rm -rf "$work"' EXIT
-saver=$work/saver/clocksaver
-mkdir -p "$work/saver"
-cp "$binary" "$saver"
-printf 'QZ0TRX  73 de Hans Berlin\r\n2\r\n-3\r\n' >"$saver.in1.ini"
+saver=$(saver_copy "$binary" "$work") || exit 1
 
 # SIZE[-noshm|-xFACTOR]: sizes whose logical pixels at the factor are whole.
 for run in 1024x768 1024x768-noshm 960x720-x1.5 1024x768-x2; do
