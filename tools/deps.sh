@@ -52,3 +52,7 @@ fi
 echo "deps: installing ${missing[*]}"
 "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q >/dev/null
 "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}" >/dev/null
+# Some font packages touch their folder after fontconfig's trigger has
+# cached it; users who cannot write a cache of their own (a read-only
+# home) would then get "Fontconfig error" lines from every program.
+if command -v fc-cache >/dev/null; then "${sudo[@]}" fc-cache; fi

@@ -162,6 +162,10 @@ if [ "$(id -u)" -ne 0 ] || [ "${#as[@]}" -gt 0 ]; then
   mkdir -m 700 "$work/rorun" "$work/uhome"
   mkdir -m 555 "$work/rohome"
   [ "${#as[@]}" -gt 0 ] && chown "$u:" "$work/rorun" "$work/uhome"
+  # What the program said, less fontconfig's complaint that it cannot cache
+  # a fonts folder newer than the system's cache (the system's state, not
+  # ours: a font package can leave one so).
+  said() { grep -v '^Fontconfig error: No writable cache directories$' "$work/err"; }
   read_only_case() {  # read_only_case <case> <lock> <saves: yes|no> env...
     local name=$1 lock=$2 saves=$3 pid win rc before=$failures
     shift 3
@@ -176,7 +180,7 @@ if [ "$(id -u)" -ne 0 ] || [ "${#as[@]}" -gt 0 ]; then
       wait "$pid"
       fail "$name: /S shows nothing, exit $?"
     fi
-    [ ! -s "$work/err" ] || fail "$name: /S says: $(cat "$work/err")"
+    [ -z "$(said)" ] || fail "$name: /S says: $(said)"
     [ "$saves" = no ] || { [ "$failures" = "$before" ] && echo "$name: /S runs, quietly"; return; }
     "${as[@]}" "${with_env[@]}" "$@" "$exe" /C 2>"$work/err" &
     pid=$!
@@ -193,7 +197,7 @@ if [ "$(id -u)" -ne 0 ] || [ "${#as[@]}" -gt 0 ]; then
       wait "$pid"
       fail "$name: /C shows nothing, exit $?"
     fi
-    [ ! -s "$work/err" ] || fail "$name: /C says: $(cat "$work/err")"
+    [ -z "$(said)" ] || fail "$name: /C says: $(said)"
     [ -z "$(find "$work/rohome" -mindepth 1)" ] || fail "$name: written: $(find "$work/rohome" -mindepth 1)"
     [ "$failures" = "$before" ] && echo "$name: /S runs, /C reports the failed save"
   }

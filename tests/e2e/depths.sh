@@ -16,25 +16,9 @@ snapshot=$(dirname "$binary")/clocksaver-snapshot
 work=$(mktemp -d)
 pid=
 trap 'stop "$pid"; stop_xvfb; rm -rf "$work"' EXIT
-saver=$work/saver/clocksaver
-mkdir -p "$work/saver"
-cp "$binary" "$saver"
-printf 'QZ0TRX  73 de Hans Berlin\r\n2\r\n-3\r\n' >"$saver.in1.ini"
+saver=$(saver_copy "$binary" "$work") || exit 1
 "$snapshot" --time "$fixed_clock" --screen 1024x768 --settings "$saver.in1.ini" --refreshes 6 \
   "$work/expected.png" || exit 1
-
-# Five bits a colour are within 4 % of the full value.
-same_within_depth() {
-  local differing
-  for _ in $(seq 20); do
-    sleep 0.5
-    screenshot "$work/shot.png"
-    differing=$(compare -metric AE -fuzz 4% "$work/shot.png" "$work/expected.png" null: 2>&1)
-    [ "$differing" = 0 ] && return 0
-  done
-  echo "     $differing pixels differ"
-  return 1
-}
 
 # DEPTH[-xFACTOR]: there the toolkit's buffer takes the pixels, at its scale too.
 for run in 15 16 30 16-x2; do
@@ -43,7 +27,8 @@ for run in 15 16 30 16-x2; do
   start_xvfb "1024x768x$depth"
   QT_SCALE_FACTOR=$factor at_fixed_time "$saver" /S & pid=$!
   wait_for_window '^Hauptwin$' >/dev/null
-  check "$run bits: the screen equals the snapshot" same_within_depth
+  # Five bits a colour are within 4 % of the full value.
+  check "$run bits: the screen equals the snapshot" screen_equals "$work/expected.png" 4%
   xdotool key q
   ends_with "$pid" 0 "$run bits: a key ends it with 0"
   pid=

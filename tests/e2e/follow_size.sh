@@ -26,10 +26,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-saver=$work/saver/clocksaver
-mkdir -p "$work/saver"
-cp "$binary" "$saver"
-printf 'QZ0TRX  73 de Hans Berlin\r\n2\r\n-3\r\n' >"$saver.in1.ini"
+saver=$(saver_copy "$binary" "$work") || exit 1
 
 # The screenshot of WINDOW (the root: "root") equals the snapshot at WxH,
 # within a few seconds of the change.

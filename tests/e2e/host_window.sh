@@ -103,9 +103,9 @@ check "the display goes on" running "$display"
 for signal in TERM INT HUP; do
   open_host "sig$signal" 320x240+700+300
   XSCREENSAVER_WINDOW=$host_id "$saver" /S & waiting=$!
-  sleep 1
+  settled "$waiting"
   kill -"$signal" "$waiting"
-  wait_end "$waiting" 1
+  wait_end "$waiting" 5
   check "SIG$signal ends a waiting copy with 0" is "$code" 0
 done
 
@@ -134,8 +134,10 @@ open_host blank 324x768+700+0; blank_in=$host_in
 XSCREENSAVER_WINDOW=$host_id "$saver" /S & blank=$!
 open_host preview 300x200+710+500; preview_in=$host_in
 XSCREENSAVER_WINDOW=$host_id "$saver" /S & preview=$!
-for _ in $(seq 50); do [ -e "$lock" ] && break; sleep 0.1; done
-sleep 1.5
+preview_drawn() { screenshot "$work/monitors.png"; [ "$(pixel 860 600 "$work/monitors.png")" != 0,0,0 ]; }
+wait_until 5 test -e "$lock"
+settled "$blank"
+wait_until 10 preview_drawn
 screenshot "$work/monitors.png"
 check "a blank on the other monitor stays black" is "$(pixel 862 200 "$work/monitors.png")" 0,0,0
 check "a preview on the other monitor shows the clocks" \

@@ -42,17 +42,15 @@ snapshot=$(dirname "$binary")/clocksaver-snapshot
 here=$(dirname "$0")
 . "$here/../lib/check.sh"
 . "$here/../lib/xvfb.sh"
+. "$here/../lib/fixed_time.sh"
 
 work=$(mktemp -d)
 trap 'stop "$pid"; stop_xvfb; rm -rf "$work"' EXIT
 pid=
 
 
-# The settings file beside the executable: a caption long enough to reach
-# into the lower dial, and both offsets away from their defaults.
-mkdir -p "$work/saver"
-cp "$binary" "$work/saver/clocksaver"
-printf 'QZ0TRX  73 de Hans Berlin\r\n2\r\n-3\r\n' >"$work/saver/clocksaver.in1.ini"
+# The settings file beside the executable.
+saver_copy "$binary" "$work" >/dev/null || exit 1
 
 # A screenshot taken well inside one second of the clock, once the display
 # has drawn that second (it refreshes every 300 ms); prints the second.

@@ -86,10 +86,7 @@ nudge() {
 # Waits until weston's window equals the snapshot's whole frame at the
 # output's pixels.
 # The saver's copy reads the settings beside it, as the snapshot tool does.
-mkdir -p "$work/saver"
-saver=$work/saver/clocksaver
-cp "$exe" "$saver"
-printf 'QZ0TRX  73 de Hans Berlin\r\n2\r\n-3\r\n' >"$saver.in1.ini"
+saver=$(saver_copy "$exe" "$work") || exit 1
 same_as_snapshot() {
   "$(dirname "$exe")/clocksaver-snapshot" --time "$fixed_clock" --screen "$size" \
     --settings "$saver.in1.ini" "$work/expected.png" || return 1

@@ -15,22 +15,7 @@ snapshot=$(dirname "$binary")/clocksaver-snapshot
 work=$(mktemp -d)
 pid=
 trap 'stop "$pid"; stop_xvfb; rm -rf "$work"' EXIT
-saver=$work/saver/clocksaver
-mkdir -p "$work/saver"
-cp "$binary" "$saver"
-printf 'QZ0TRX  73 de Hans Berlin\r\n2\r\n-3\r\n' >"$saver.in1.ini"
-
-same_as_snapshot() {  # same_as_snapshot SIZE
-  local differing
-  for _ in $(seq 40); do
-    screenshot "$work/shot.png"
-    differing=$(compare -metric AE "$work/shot.png" "$work/expected.png" null: 2>&1)
-    [ "$differing" = 0 ] && return 0
-    sleep 0.1
-  done
-  echo "     $differing pixels differ"
-  return 1
-}
+saver=$(saver_copy "$binary" "$work") || exit 1
 
 # SIZE[-noshm|-xFACTOR]: sizes whose logical pixels at the factor are whole.
 for run in 1024x768 1024x768-noshm 960x720-x1.5 1024x768-x2; do
@@ -44,7 +29,7 @@ for run in 1024x768 1024x768-noshm 960x720-x1.5 1024x768-x2; do
   start_xvfb "$size"
   QT_SCALE_FACTOR=$factor at_fixed_time "$saver" /S & pid=$!
   wait_for_window '^Hauptwin$' >/dev/null
-  check "$run: the screen equals the snapshot" same_as_snapshot
+  check "$run: the screen equals the snapshot" screen_equals "$work/expected.png"
   xdotool key q
   ends_with "$pid" 0 "$run: a key ends it with 0"
   pid=

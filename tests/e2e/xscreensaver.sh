@@ -139,10 +139,11 @@ all_ended() {
   for p in "$@"; do running "$p" && left+=" $p"; done
   [ -z "$left" ]
 }
-# Unblanks and waits (5 s) until the given copies have ended; those left in $left.
+# Unblanks and waits until the given copies have ended; those left in $left.
+# A copy ends at once; the time is for a sanitizer's build on a busy machine.
 unblank() {
   run xscreensaver-command -deactivate >/dev/null
-  wait_until 5 all_ended "$@"
+  wait_until 15 all_ended "$@"
 }
 # A screenshot in SHOT with the picture at the primary's centre.
 primary_drawn() {  # primary_drawn SHOT
@@ -150,12 +151,12 @@ primary_drawn() {  # primary_drawn SHOT
   [ "$(pixel ${primary_centre% *} ${primary_centre#* } "$1")" != 0,0,0 ]
 }
 # The clocks on the primary monitor and black on every other one: waits up
-# to 4 s for the picture at the primary's centre, then looks at all centres.
+# to 10 s for the picture at the primary's centre, then looks at all centres.
 # What is where goes to $seen.
 clocks_on_primary() {  # clocks_on_primary SHOT
   local c x y colour ok=1
   sleep 0.5
-  wait_until 4 primary_drawn "$1"
+  wait_until 10 primary_drawn "$1"
   seen=
   for c in "${centres[@]}"; do
     x=${c% *} y=${c#* }

@@ -1,5 +1,9 @@
 # Sourced by the scripts that compare the screen with the snapshot tool.
 #   at_fixed_time COMMAND...   runs it on 2026-01-01 at $fixed_clock UTC, frozen
+#   saver_copy EXE DIR         a copy of EXE as DIR/saver/clocksaver, with
+#                              settings beside it (a caption long enough to
+#                              reach into the lower dial, both offsets away
+#                              from their defaults); prints its path
 # A fixed clock through libfaketime: an absolute time freezes the clock and
 # leaves timeouts alone (a speed of x0 would stretch poll and sleep too, and
 # the refresh timer would fire only when something else woke the loop). ASan
@@ -13,4 +17,10 @@ at_fixed_time() {
   ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" TZ=UTC \
     LD_PRELOAD="$faketime_lib${LD_PRELOAD:+:$LD_PRELOAD}" FAKETIME="2026-01-01 $fixed_clock" \
     FAKETIME_DONT_FAKE_MONOTONIC=1 "$@"
+}
+
+saver_copy() {
+  mkdir -p "$2/saver" && cp "$1" "$2/saver/clocksaver" &&
+    printf 'QZ0TRX  73 de Hans Berlin\r\n2\r\n-3\r\n' >"$2/saver/clocksaver.in1.ini" &&
+    echo "$2/saver/clocksaver"
 }

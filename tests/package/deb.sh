@@ -118,6 +118,17 @@ session_of() {  # session_of <user>: sets "session" to the command's start
 session_of "$user"
 as_user=("${session[@]}")
 picture_pixel() { pixel "$1" "$2" "$source/assets/picture.bmp"; }
+# The picture's own pixels on the screen at each X,Y (where nothing is drawn
+# over it); the screenshot goes to FILE.
+shows_picture() {  # shows_picture WHAT FILE X,Y...
+  local what=$1 shot=$2 p
+  shift 2
+  screenshot "$shot"
+  for p in "$@"; do
+    check "$what: picture at ($p)" test "$(pixel "${p%,*}" "${p#*,}" "$shot")" = \
+      "$(picture_pixel "${p%,*}" "${p#*,}")"
+  done
+}
 
 "${as_user[@]}" clocksaver --help >"$work/help.txt"
 check "--help names the settings in ~/.config/clocksaver" \
@@ -128,11 +139,7 @@ check "--help names the settings in ~/.config/clocksaver" \
 pid=$!
 if win=$(wait_window "$pid" 10); then
   sleep 1
-  screenshot "$work/display.png"
-  for p in 400,100 700,50 600,300; do
-    check "/S: picture at ($p)" test "$(pixel "${p%,*}" "${p#*,}" "$work/display.png")" = \
-      "$(picture_pixel "${p%,*}" "${p#*,}")"
-  done
+  shows_picture /S "$work/display.png" 400,100 700,50 600,300
   check "/S: the lock in the user's folder" test -f "$home/.config/clocksaver/clocksaver.in1"
   xdotool windowfocus --sync "$win" key Escape
   wait "$pid"
@@ -236,11 +243,7 @@ if [ -n "$hack" ]; then
     /usr/libexec/xscreensaver/xscreensaver-gfx
   check "XScreenSaver runs it through its own folder" test "$(readlink "/proc/$hack/exe")" = /usr/bin/clocksaver
   check "XScreenSaver hands it a window" grep -qz '^XSCREENSAVER_WINDOW=' "/proc/$hack/environ"
-  screenshot "$work/xss.png"
-  for p in 400,100 700,50; do
-    check "XScreenSaver: picture at ($p)" test "$(pixel "${p%,*}" "${p#*,}" "$work/xss.png")" = \
-      "$(picture_pixel "${p%,*}" "${p#*,}")"
-  done
+  shows_picture XScreenSaver "$work/xss.png" 400,100 700,50
   "${as_user[@]}" xscreensaver-command -deactivate >/dev/null 2>&1
   check "XScreenSaver ends it" wait_gone "$hack" 5
 else
@@ -252,18 +255,16 @@ XSS_PID=
 
 # A copy of the user's in a host's window that keeps running (hosts may
 # start one and replace it at once); its pid.
-hosted_saver() {
+_hosted() {
   local p
-  for _ in $(seq 100); do
-    for p in $(pgrep -u "$user" -x clocksaver); do
-      grep -qz '^XSCREENSAVER_WINDOW=' "/proc/$p/environ" 2>/dev/null || continue
-      sleep 0.5
-      running "$p" && { echo "$p"; return 0; }
-    done
-    sleep 0.1
+  for p in $(pgrep -u "$user" -x clocksaver); do
+    grep -qz '^XSCREENSAVER_WINDOW=' "/proc/$p/environ" 2>/dev/null || continue
+    sleep 0.5
+    running "$p" && { found=$p; return 0; }
   done
   return 1
 }
+hosted_saver() { wait_until 15 _hosted && echo "$found"; }
 
 # --- mate-screensaver -------------------------------------------------------------
 # It lists the saver by its desktop entry and runs what it names from
@@ -295,32 +296,30 @@ if command -v mate-screensaver >/dev/null && command -v dbus-launch >/dev/null; 
   fi
   "${mate[@]}" mate-screensaver --no-daemon >"$work/mate.log" 2>&1 &
   mate_pid=$!
-  for _ in $(seq 50); do "${mate[@]}" mate-screensaver-command --query >/dev/null 2>&1 && break; sleep 0.2; done
+  mate_answers() { "${mate[@]}" mate-screensaver-command --query >/dev/null 2>&1; }
+  wait_until 10 mate_answers
   "${mate[@]}" timeout 20 mate-screensaver-command --activate >"$work/mate-activate.log" 2>&1
   check "mate-screensaver blanks while the preview runs" \
     eval '! grep -qi "grab" "$work/mate-activate.log" "$work/mate.log"'
-  hack=
-  for _ in $(seq 100); do
+  # mate's own child, the blank's copy
+  mate_child() {
     for p in $(pgrep -u "$user" -x clocksaver); do
       [ "$(awk '{print $4}' "/proc/$p/stat" 2>/dev/null)" = "$mate_pid" ] && hack=$p
     done
-    [ -n "$hack" ] && break
-    sleep 0.1
-  done
+    [ -n "$hack" ]
+  }
+  hack=
+  wait_until 10 mate_child
   if [ -n "$hack" ]; then
     check "mate-screensaver runs it from XScreenSaver's folder" \
       test "$(readlink "/proc/$hack/exe")" = /usr/bin/clocksaver
     check "mate-screensaver starts it without XDG_RUNTIME_DIR" \
       eval '! grep -qz "^XDG_RUNTIME_DIR=" "/proc/$hack/environ"'
-    for _ in $(seq 50); do [ -f "$runtime/clocksaver/clocksaver.in1" ] && break; sleep 0.1; done
+    wait_until 5 test -f "$runtime/clocksaver/clocksaver.in1"
     check "mate's blank: the lock in the user's runtime folder" test -f "$runtime/clocksaver/clocksaver.in1"
     [ -n "$preview" ] && check "the preview gave way to mate's blank" wait_gone "$preview" 5
     sleep 1
-    screenshot "$work/mate.png"
-    for p in 400,100 700,50; do
-      check "mate's blank: picture at ($p)" test "$(pixel "${p%,*}" "${p#*,}" "$work/mate.png")" = \
-        "$(picture_pixel "${p%,*}" "${p#*,}")"
-    done
+    shows_picture "mate's blank" "$work/mate.png" 400,100 700,50
     "${mate[@]}" clocksaver /C 2>"$work/mate-dialog.err" &
     dpid=$!
     if wait_end "$dpid" 5; then
@@ -355,11 +354,7 @@ if command -v xsecurelock >/dev/null && command -v chpasswd >/dev/null; then
   if hack=$(hosted_saver); then
     pass "xsecurelock runs it in its window"
     sleep 1
-    screenshot "$work/xsecurelock.png"
-    for p in 400,100 700,50; do
-      check "xsecurelock: picture at ($p)" test "$(pixel "${p%,*}" "${p#*,}" "$work/xsecurelock.png")" = \
-        "$(picture_pixel "${p%,*}" "${p#*,}")"
-    done
+    shows_picture xsecurelock "$work/xsecurelock.png" 400,100 700,50
     xdotool key space
     sleep 1
     xdotool type --delay 50 "$password"
