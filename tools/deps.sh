@@ -32,8 +32,9 @@ tests=(
   weston
   # the system's reasons in German: a German locale made for the test
   locales libc-l10n
-  # the other screen-saver hosts the tests run it under
-  mate-screensaver xsecurelock xautolock
+  # the other screen-saver hosts the tests run it under; mate's preferences
+  # abort without the loader for their SVG icons
+  mate-screensaver xsecurelock xautolock librsvg2-common
 )
 if [ "${1:-}" = --build ]; then shift; else packages+=("${tests[@]}"); fi
 if [ "$#" -gt 0 ]; then packages+=("$@"); fi
