@@ -32,27 +32,34 @@ tests=(
   weston
   # the system's reasons in German: a German locale made for the test
   locales libc-l10n
-  # the other screen-saver hosts the tests run it under; mate's preferences
-  # abort without the loader for their SVG icons
-  mate-screensaver xsecurelock xautolock librsvg2-common
+  # the other screen-saver hosts the tests run it under
+  xsecurelock xautolock
 )
-if [ "${1:-}" = --build ]; then shift; else packages+=("${tests[@]}"); fi
+# mate-screensaver lists, previews and runs savers only with what it
+# recommends (its icons' loader, the session's pieces) installed too.
+with_recommends=(mate-screensaver)
+if [ "${1:-}" = --build ]; then shift; with_recommends=(); else packages+=("${tests[@]}"); fi
 if [ "$#" -gt 0 ]; then packages+=("$@"); fi
 
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-[ "${#missing[@]}" -eq 0 ] && exit 0
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+missing=() missing_with_recommends=()
+for p in "${packages[@]}"; do installed "$p" || missing+=("$p"); done
+for p in "${with_recommends[@]}"; do installed "$p" || missing_with_recommends+=("$p"); done
+[ "${#missing[@]}" -eq 0 ] && [ "${#missing_with_recommends[@]}" -eq 0 ] && exit 0
 
 sudo=()
 if [ "$(id -u)" -ne 0 ]; then
   command -v sudo >/dev/null || { echo "deps: need root or sudo to install: ${missing[*]}" >&2; exit 1; }
   sudo=(sudo)
 fi
-echo "deps: installing ${missing[*]}"
+echo "deps: installing ${missing[*]} ${missing_with_recommends[*]}"
 "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q >/dev/null
-"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}" >/dev/null
+if [ "${#missing[@]}" -gt 0 ]; then
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}" >/dev/null
+fi
+if [ "${#missing_with_recommends[@]}" -gt 0 ]; then
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing_with_recommends[@]}" >/dev/null
+fi
 # Some font packages touch their folder after fontconfig's trigger has
 # cached it; users who cannot write a cache of their own (a read-only
 # home) would then get "Fontconfig error" lines from every program.
