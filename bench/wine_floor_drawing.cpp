@@ -19,6 +19,8 @@
 // After our own headers: windows.h's macros (CreateDialog) would clash.
 #include <windows.h>
 
+#include "win_floor_window.h"
+
 namespace {
 
 using namespace floor_hands;
@@ -111,20 +113,5 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
                screen.data() + static_cast<std::ptrdiff_t>(layout.top + firstRow) * width, width);
   clean = screen;
 
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = Proc;
-  wc.hInstance = instance;
-  wc.lpszClassName = L"WineFloorDrawing";
-  RegisterClassW(&wc);
-  HWND hwnd = CreateWindowExW(WS_EX_TOPMOST, L"WineFloorDrawing", L"WineFloorDrawing", WS_POPUP,
-                              0, 0, width, height, nullptr, nullptr, instance, nullptr);
-  ShowWindow(hwnd, SW_SHOW);
-  SetForegroundWindow(hwnd);
-  SetTimer(hwnd, 1, 300, nullptr);
-  MSG msg;
-  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-  return 0;
+  return win_floor::RunFullScreen(instance, L"WineFloorDrawing", Proc, nullptr);
 }

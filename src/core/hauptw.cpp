@@ -1,7 +1,10 @@
 #include "hauptw.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <span>
+#include <utility>
 
 #include "OpDate.h"
 #include "builtin_picture.h"
@@ -138,28 +141,32 @@ void THauptwin::DrawClock(plat::Canvas& canvas, std::int32_t left, std::int32_t 
 
 plat::Rect THauptwin::Touched(std::int32_t left, std::int32_t top, const Hands* was,
                               const Hands& is) const {
-  const plat::Rect square{left, top, left + dialWidth, top + dialHeight};
-  if (!was) return square;
+  if (!was) return {left, top, left + dialWidth, top + dialHeight};
+  std::array<geometry::Offset, 6> ends;
+  std::size_t count = 0;
+  for (const auto& [a, b] : {std::pair{was->second, is.second}, std::pair{was->minute, is.minute},
+                             std::pair{was->hour, is.hour}}) {
+    if (a == b) continue;
+    ends[count++] = a;
+    ends[count++] = b;
+  }
+  return HandsBox(left, top, std::span(ends.data(), count));
+}
+
+plat::Rect THauptwin::HandsBox(std::int32_t left, std::int32_t top,
+                               std::span<const geometry::Offset> ends) const {
+  if (ends.empty()) return {};
   // The widest pen, 3 pixels, reaches 2 beside its line; one more for its end.
   constexpr int kReach = 3;
   const int cx = left + dialWidth / 2, cy = top + dialWidth / 2;
   plat::Rect box{cx, cy, cx, cy};
-  bool moved = false;
-  const auto take = [&](geometry::Offset a, geometry::Offset b) {
-    if (a == b) return;
-    moved = true;
-    for (const geometry::Offset end : {a, b}) {
-      box = {std::min(box.left, cx + end.dx), std::min(box.top, cy + end.dy),
-             std::max(box.right, cx + end.dx), std::max(box.bottom, cy + end.dy)};
-    }
-  };
-  take(was->second, is.second);
-  take(was->minute, is.minute);
-  take(was->hour, is.hour);
-  if (!moved) return {};
-  return {std::max(square.left, box.left - kReach), std::max(square.top, box.top - kReach),
-          std::min(square.right, box.right + kReach + 1),
-          std::min(square.bottom, box.bottom + kReach + 1)};
+  for (const geometry::Offset end : ends) {
+    box = {std::min(box.left, cx + end.dx), std::min(box.top, cy + end.dy),
+           std::max(box.right, cx + end.dx), std::max(box.bottom, cy + end.dy)};
+  }
+  return {std::max<int>(left, box.left - kReach), std::max<int>(top, box.top - kReach),
+          std::min<int>(left + dialWidth, box.right + kReach + 1),
+          std::min<int>(top + dialHeight, box.bottom + kReach + 1)};
 }
 
 void THauptwin::PaintBoxSekundePaint() {
@@ -190,20 +197,12 @@ void THauptwin::PaintBoxSekundePaint() {
   const bool drawCaption = !captionArea.Empty() && (!shown_ || meets(local) || meets(utc));
   // The hands that stayed are drawn again whole. Where one of them crosses
   // the caption, which lies over the hands, the caption's pixels as they
-  // were come back after the hands.
-  const auto reach = [this](int left, int top, const Hands& hands) {
-    const int cx = left + dialWidth / 2, cy = top + dialWidth / 2;
-    plat::Rect box{cx, cy, cx, cy};
-    for (const geometry::Offset end : {hands.second, hands.minute, hands.hour}) {
-      box = {std::min(box.left, cx + end.dx), std::min(box.top, cy + end.dy),
-             std::max(box.right, cx + end.dx + 1), std::max(box.bottom, cy + end.dy + 1)};
-    }
-    constexpr int kPen = 3;  // as for the wiped rectangles
-    return plat::Rect{box.left - kPen, box.top - kPen, box.right + kPen, box.bottom + kPen};
-  };
-  const bool keepCaption = !drawCaption && !captionArea.Empty() && (!local.Empty() || !utc.Empty()) &&
-                           (meets(reach(localDialLeft, localDialTop, now.localHands)) ||
-                            meets(reach(utcDialLeft, utcDialTop, now.utcHands)));
+  // were come back after the hands: drawing it again would send its whole
+  // area every second while a hand rests under it.
+  const auto all = [](const Hands& h) { return std::array{h.second, h.minute, h.hour}; };
+  const bool keepCaption = !drawCaption && !captionArea.Empty() &&
+                           (meets(HandsBox(localDialLeft, localDialTop, all(now.localHands))) ||
+                            meets(HandsBox(utcDialLeft, utcDialTop, all(now.utcHands))));
   if (keepCaption) SaveBackground(*captionShown, captionArea);
 
   // Everything that is restored first, then the hands, then the caption: a

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <optional>
 #include <string>
 #include <vector>
@@ -67,6 +68,9 @@ class THauptwin : public plat::DisplayEvents {
   // The part of a dial's square that old and new hands cover: the whole
   // square at the first drawing.
   plat::Rect Touched(std::int32_t left, std::int32_t top, const Hands* was, const Hands& is) const;
+  // The box around the dial's centre and those hand ends, as far as the
+  // widest pen reaches, cut to the dial's square; empty for no ends.
+  plat::Rect HandsBox(std::int32_t left, std::int32_t top, std::span<const geometry::Offset> ends) const;
   void SaveBackground(plat::Bitmap& background, const plat::Rect& area);
 
   plat::Platform& platform_;

@@ -280,7 +280,6 @@ EllipsePixels EllipseSpans(int left, int top, int right, int bottom, int width) 
   if (top > bottom) std::swap(top, bottom);
   EllipsePixels pixels;
   if (left == right || top == bottom) return pixels;
-  const std::vector<Point> points = OutlinePoints(left, top, right, bottom);
   if (right - left <= 2 || bottom - top <= 2) {
     // Too thin for a curve: the box's own outline.
     const std::vector<Point> corners = {{left, top}, {right - 1, top}, {right - 1, bottom - 1}, {left, bottom - 1}};
@@ -295,6 +294,7 @@ EllipsePixels EllipseSpans(int left, int top, int right, int bottom, int width) 
     pixels.outline = grid.Spans();
     return pixels;
   }
+  const std::vector<Point> points = OutlinePoints(left, top, right, bottom);
   // The inside: on each row, from the outline's leftmost point to its
   // rightmost.
   std::vector<Span> inside;

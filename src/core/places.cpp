@@ -12,17 +12,6 @@ namespace {
 
 using os::Join;
 
-// Relative names in these variables are to be ignored, as are empty ones.
-std::optional<std::string> AbsoluteValue(const Environment& environment, const char* name) {
-  auto value = environment(name);
-  if (!value || value->empty() || !os::PathOf(*value).is_absolute()) return std::nullopt;
-  return value;
-}
-
-Environment AbsoluteOnly(const Environment& environment) {
-  return [&environment](const char* name) { return AbsoluteValue(environment, name); };
-}
-
 // Whether path is top or below it, name by name.
 bool Below(const std::filesystem::path& path, const std::filesystem::path& top) {
   auto at = path.begin();
@@ -38,7 +27,7 @@ bool Below(const std::filesystem::path& path, const std::filesystem::path& top) 
 
 bool InSystemFolder(std::string_view folder, const Environment& environment) {
   const std::filesystem::path path = os::PathOf(folder).lexically_normal();
-  for (const std::filesystem::path& top : os::SystemFolders(AbsoluteOnly(environment))) {
+  for (const std::filesystem::path& top : os::SystemFolders(os::AbsoluteOnly(environment))) {
     if (Below(path, top)) return true;
   }
   return false;
@@ -65,7 +54,7 @@ FilePlaces FilePlacesFor(std::string_view executablePath, const Environment& env
   const bool system = InSystemFolder(folder, environment);
   if (!system && files::FolderWritable(folder)) return beside;
 
-  const auto user = os::UserFoldersFrom(AbsoluteOnly(environment));
+  const auto user = os::UserFoldersFrom(os::AbsoluteOnly(environment));
   if (!user) return beside;  // nowhere else: the lock's error will say why
   const std::string name =
       folderEnd == std::string::npos ? beside.lock : beside.lock.substr(folderEnd + 1);

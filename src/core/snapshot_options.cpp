@@ -91,9 +91,10 @@ void PrintDayOfDials(THauptwin& form, const std::function<const ScreenPixels&()>
   const plat::Rect dials[] = {screen().Footprint(DialArea(form, form.utcDialLeft, form.utcDialTop)),
                               screen().Footprint(DialArea(form, form.localDialLeft, form.localDialTop))};
   std::vector<std::uint32_t> pixels;
-  for (int minute = 0; minute < 24 * 60; ++minute) {
-    const int hour = minute / 60, second = minute % 60;
-    SetFixedClock(hour, minute % 60, second);
+  for (int n = 0; n < 24 * 60; ++n) {
+    // Every minute of the day, its second one on from the minute before's.
+    const int hour = n / 60, minute = n % 60, second = n % 60;
+    SetFixedClock(hour, minute, second);
     form.TimerUhrTimer();
     const ScreenPixels& now = screen();
     std::uint64_t digest = 14695981039346656037u;
@@ -104,7 +105,7 @@ void PrintDayOfDials(THauptwin& form, const std::function<const ScreenPixels&()>
         for (const int shift : {16, 8, 0}) digest = (digest ^ ((p >> shift) & 0xFF)) * 1099511628211u;
       }
     }
-    std::printf("%02d:%02d:%02d %016llx\n", hour, minute % 60, second,
+    std::printf("%02d:%02d:%02d %016llx\n", hour, minute, second,
                 static_cast<unsigned long long>(digest));
   }
 }

@@ -7,7 +7,6 @@
 
 #include "builtin_fonts.h"
 #include "cp1252.h"
-#include "pen_pixels.h"
 
 namespace {
 
@@ -53,27 +52,23 @@ void QtCanvas::Flush() {
 
 void QtCanvas::MoveTo(int x, int y) { position_ = QPoint(x, y); }
 
+void QtCanvas::Fill(const std::vector<pen::Span>& spans, plat::Color colour) {
+  QPainter& painter = Painter();
+  const QColor c = ToQColor(colour);
+  for (const pen::Span& span : spans) painter.fillRect(QRect(span.left, span.y, span.right - span.left, 1), c);
+}
+
 void QtCanvas::LineTo(int x, int y) {
   // GDI's pixels, not Qt's stroke: the hands must look the same on both.
-  QPainter& painter = Painter();
-  const QColor colour = ToQColor(pen.color);
-  for (const pen::Span& span : pen::LineSpans(position_.x(), position_.y(), x, y, pen.width)) {
-    painter.fillRect(QRect(span.left, span.y, span.right - span.left, 1), colour);
-  }
+  Fill(pen::LineSpans(position_.x(), position_.y(), x, y, pen.width), pen.color);
   position_ = QPoint(x, y);
 }
 
 void QtCanvas::Ellipse(int x1, int y1, int x2, int y2) {
   // GDI's pixels, as for lines: the centre dots must match the Windows build.
   const pen::EllipsePixels pixels = pen::EllipseSpans(x1, y1, x2, y2, pen.width);
-  QPainter& painter = Painter();
-  const auto fill = [&](const std::vector<pen::Span>& spans, plat::Color colour) {
-    for (const pen::Span& span : spans) {
-      painter.fillRect(QRect(span.left, span.y, span.right - span.left, 1), ToQColor(colour));
-    }
-  };
-  if (brush.style == plat::BrushStyle::Solid) fill(pixels.inside, brush.color);
-  fill(pixels.outline, pen.color);
+  if (brush.style == plat::BrushStyle::Solid) Fill(pixels.inside, brush.color);
+  Fill(pixels.outline, pen.color);
 }
 
 void QtCanvas::TextOut(int x, int y, std::string_view text) {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "pen_pixels.h"
 #include "platform.h"
 
 class QtCanvas : public plat::Canvas {
@@ -35,6 +36,8 @@ class QtCanvas : public plat::Canvas {
   // font settings change.
   const QFont& CurrentFont();
   const QFontMetrics& Metrics();
+  // Sets those pixels to the colour (no antialiasing, nothing blended).
+  void Fill(const std::vector<pen::Span>& spans, plat::Color colour);
 
   QImage& image_;
   std::optional<QPainter> painter_;

@@ -193,13 +193,14 @@ class QtDisplayWindow::X11Presenter : public Presenter {
   X11Presenter(QtDisplayWindow& display, std::unique_ptr<X11Present> x11)
       : display_(display), x11_(std::move(x11)) {}
   void Show(const plat::Rect& area) override {
-    x11_->Show(display_.screen_, area, display_.bildOrigin_.x(), display_.bildOrigin_.y());
+    const QPoint origin = display_.BildOrigin();
+    x11_->Show(display_.screen_, area, origin.x(), origin.y());
   }
   void Flush() override { x11_->Flush(); }
   void Paint(const QRegion& region) override {
     display_.pixels();
     const qreal ratio = display_.Ratio();
-    const QPoint origin = display_.bildOrigin_;
+    const QPoint origin = display_.BildOrigin();
     const QTransform toScreen =
         QTransform::fromScale(ratio, ratio) * QTransform::fromTranslate(origin.x(), origin.y());
     for (const QRect& area : region) Show(DeviceArea(toScreen, area));
@@ -273,13 +274,6 @@ void QtDisplayWindow::SetImageBounds(const plat::Rect& bounds) {
                      image.bytesPerLine() / 4, image.width(), image.height());
   screen_.SetLayout(ScreenWidth(), ScreenHeight(), bounds);
   bild_->setGeometry(LogicalCover(bounds, Ratio()));
-  Locate();
-}
-
-void QtDisplayWindow::Locate() {
-  // Where `bild`'s pixels start on the screen: the toolkit places its
-  // window at its logical place times the ratio, rounded.
-  bildOrigin_ = bild_->pos() * Ratio();
 }
 
 void QtDisplayWindow::SetTimerEnabled(bool enabled) {

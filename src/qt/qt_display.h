@@ -18,7 +18,6 @@
 class QtDisplayWindow;
 class HostWindowWatch;
 class X11Present;
-class Presenter;
 
 // `bild`: paints the picture scaled to its own size by the scaler.
 class PictureWidget : public QWidget {
@@ -131,7 +130,9 @@ class QtDisplayWindow : public plat::DisplayWindow {
  private:
   QSize DeviceScreenSize() const;
   qreal Ratio() const;  // device pixels per logical pixel
-  void Locate();
+  // Where `bild`'s pixels start on the screen: the toolkit places its
+  // window at its logical place times the ratio, rounded.
+  QPoint BildOrigin() const { return bild_->pos() * Ratio(); }
 
   plat::DisplayEvents& events_;
   QtBitmap picture_;
@@ -150,7 +151,6 @@ class QtDisplayWindow : public plat::DisplayWindow {
   void PickPresenter();
 
   std::unique_ptr<Presenter> presenter_;
-  QPoint bildOrigin_;  // `bild`'s top left on the screen, device pixels
 };
 
 // The picture from the BMP bytes, as RGB32 so drawing it needs no conversion.

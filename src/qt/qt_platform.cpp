@@ -67,11 +67,7 @@ bool Empty(const char* name) { return os::EnvironmentValue(name).value_or("").em
 // none, Qt makes a folder of its own in the temporary folder: the name of
 // that, when it is not there yet.
 std::string UseRuntimeFolder() {
-  const auto folder = os::RuntimeFolder([](const char* name) {
-    auto value = os::EnvironmentValue(name);
-    if (value && (value->empty() || value->front() != '/')) value.reset();
-    return value;
-  });
+  const auto folder = os::RuntimeFolder(os::AbsoluteOnly(os::EnvironmentValue));
   if (folder) {
     setenv("XDG_RUNTIME_DIR", folder->c_str(), 1);
     return {};

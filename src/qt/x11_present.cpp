@@ -47,7 +47,6 @@ bool TakesOurPixels(xcb_connection_t* connection, xcb_window_t window) {
 // screen goes through it in pieces.
 constexpr std::size_t kHalfPixels = 256 * 1024;
 
-
 xcb_connection_t* QtConnection() {
   auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
   xcb_connection_t* connection = x11 ? x11->connection() : nullptr;

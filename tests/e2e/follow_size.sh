@@ -28,8 +28,6 @@ trap cleanup EXIT
 
 saver=$(saver_copy "$binary" "$work") || exit 1
 
-# The screenshot of WINDOW (the root: "root") equals the snapshot at WxH,
-# within a few seconds of the change.
 # A screenshot of WINDOW that equals NAME's expected picture; the pixels
 # that differ in $differing.
 shows_expected() {  # shows_expected WINDOW NAME
@@ -37,6 +35,8 @@ shows_expected() {  # shows_expected WINDOW NAME
   differing=$(compare -metric AE "$work/$2.png" "$work/$2-expected.png" null: 2>&1)
   [ "$differing" = 0 ]
 }
+# The screenshot of WINDOW (the root: "root") equals the snapshot at WxH,
+# within a few seconds of the change.
 same_as_snapshot() {  # same_as_snapshot WINDOW WxH NAME
   local differing
   "$snapshot" --time "$fixed_clock" --screen "$2" --settings "$saver.in1.ini" --refreshes 6 \

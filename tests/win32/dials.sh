@@ -6,8 +6,6 @@
 # (--day-of-dials); where a digest differs, the two frames of that time
 # are compared and the differing pixels counted.
 #   dials.sh SNAPSHOT_EXE WINE_RUN LINUX_SNAPSHOT
-# The centre dot is left out: its ellipse, drawn with a 3-pixel pen, is
-# stroked by each platform its own way. How many times it differs is told.
 # Ends with 77 (skipped) without the Linux build's snapshot tool.
 set -uo pipefail
 snapshot=$(realpath "$1") run=$(realpath "$2") linux=${3:-}

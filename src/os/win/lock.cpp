@@ -83,10 +83,6 @@ bool Lock::Release(std::string& error) {
   return true;
 }
 
-}  // namespace os
-
-namespace os {
-
 // No previews here: the lock never gives way.
 void Lock::GiveWay() {}
 

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <utility>
+
 #include "os/win/wide.h"
 
 namespace os {
@@ -19,16 +21,7 @@ std::string ExecutablePath() {
   }
   // Started by its short (8.3) name, the program still names its files
   // after the long one: every way of starting it finds the same files.
-  const DWORD n = GetLongPathNameW(path.c_str(), nullptr, 0);
-  if (n > 0) {
-    std::wstring full(n, L'\0');
-    const DWORD m = GetLongPathNameW(path.c_str(), full.data(), n);
-    if (m > 0 && m < n) {
-      full.resize(m);
-      path = std::move(full);
-    }
-  }
-  return win::Narrow(path);
+  return win::Narrow(win::LongPathName(std::move(path)));
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "os/paths.h"
+#include "os/win/wide.h"
 
 namespace os {
 
@@ -26,13 +27,7 @@ std::optional<std::filesystem::path> InstalledFolder() {
     return std::nullopt;
   }
   folder.resize(folder.find(L'\0'));
-  const DWORD n = GetLongPathNameW(folder.c_str(), nullptr, 0);
-  if (n > 0) {
-    std::wstring full(n, L'\0');
-    const DWORD m = GetLongPathNameW(folder.c_str(), full.data(), n);
-    if (m > 0 && m < n) folder.assign(full.data(), m);
-  }
-  std::filesystem::path path(folder);
+  std::filesystem::path path(win::LongPathName(std::move(folder)));
   if (!path.is_absolute()) return std::nullopt;
   return path.lexically_normal();
 }

@@ -55,4 +55,14 @@ std::string SystemMessage(DWORD code) {
   return Narrow(text);
 }
 
+std::wstring LongPathName(std::wstring path) {
+  const DWORD n = GetLongPathNameW(path.c_str(), nullptr, 0);
+  if (n == 0) return path;
+  std::wstring full(n, L'\0');
+  const DWORD m = GetLongPathNameW(path.c_str(), full.data(), n);
+  if (m == 0 || m >= n) return path;
+  full.resize(m);
+  return full;
+}
+
 }  // namespace win

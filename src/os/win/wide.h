@@ -16,4 +16,8 @@ std::string Narrow(std::wstring_view text);
 // line end and full stop.
 std::string SystemMessage(unsigned long code);  // a DWORD
 
+// A path by its long names (not the 8.3 ones it may have been given by);
+// as it is where the system cannot say.
+std::wstring LongPathName(std::wstring path);
+
 }  // namespace win
