@@ -33,6 +33,9 @@ int RunProgram(plat::Platform& platform, const std::string& executable,
                const std::vector<std::string>& arguments) {
   const RunMode mode = ModeFor(ParamStr1(arguments));
   if (mode == RunMode::Version) return Print(VersionText());
+  // Hosts start a copy with no mode whenever they merely list or name the
+  // saver: such a start must leave no folder, no lock and no message.
+  if (mode == RunMode::None) return 0;
   const FilePlaces places = FilePlacesFor(executable);
   if (mode == RunMode::Help) return Print(UsageText(executable, places));
 

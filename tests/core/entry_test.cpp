@@ -120,9 +120,9 @@ TEST(RunMode, HelpAndVersionOnlyWhenSpelledExactly) {
   for (const auto& c : cases) EXPECT_EQ(ModeFor(c.arg), c.mode) << c.arg;
 }
 
-// Without a mode the program takes the lock and gives it back: where it
-// cannot be taken, that is an error.
-TEST_F(EntryTest, ArgumentsThatNameNoModeTakeAndGiveBackTheLock) {
+// Without a mode the program touches nothing: no lock, no folder, no
+// message, even where the lock could not be taken.
+TEST_F(EntryTest, ArgumentsThatNameNoModeTouchNothing) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{}, {"/p"}, {"/a"}, {"x", "/S"}, {"/S:1"}}) {
     FakePlatform p;
@@ -133,8 +133,9 @@ TEST_F(EntryTest, ArgumentsThatNameNoModeTakeAndGiveBackTheLock) {
 
     std::filesystem::create_directory(lock_);
     FakePlatform blocked;
-    EXPECT_EQ(Run(blocked, args), 1);
-    EXPECT_EQ(errors_.rfind("clocksaver: cannot create lock file " + lock_ + ": ", 0), 0u) << errors_;
+    EXPECT_EQ(Run(blocked, args), 0);
+    EXPECT_TRUE(blocked.log.empty());
+    EXPECT_EQ(errors_, "");
     std::filesystem::remove(lock_);
   }
 }
