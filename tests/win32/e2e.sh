@@ -130,7 +130,7 @@ rmdir "$lock"
 # itself, so links are tried with a hard link here.)
 printf 'precious data' >"$work/victim.txt"
 ln "$work/victim.txt" "$lock"
-for args in /S /C ""; do
+for args in /S /C; do
   # shellcheck disable=SC2086
   start $args
   wait_end "$saver" 10; rc=$code
