@@ -11,8 +11,6 @@ namespace fs = std::filesystem;
 
 namespace files {
 
-std::string ErrnoText(int error) { return os::ErrorText(error); }
-
 bool MarkedReadOnly(const fs::path& path) {
   std::error_code ec;
   const fs::file_status st = fs::status(path, ec);
@@ -33,18 +31,18 @@ bool ReplaceWhole(std::string_view name, std::string_view content, std::string& 
   // Only a regular file is replaced: a FIFO or a device there is not ours.
   const fs::file_status st = fs::status(target, ec);
   if (!ec && fs::exists(st) && !fs::is_regular_file(st)) {
-    reason = fs::is_directory(st) ? ErrnoText(EISDIR) : "Not a regular file";
+    reason = fs::is_directory(st) ? os::ErrorText(EISDIR) : "Not a regular file";
     return false;
   }
   if (MarkedReadOnly(target)) {
-    reason = ErrnoText(EACCES);
+    reason = os::ErrorText(EACCES);
     return false;
   }
 
   fs::path folder = target.parent_path();
   if (folder.empty()) folder = ".";
   if (os::kFolderMarkCounts && MarkedReadOnly(folder)) {
-    reason = ErrnoText(EACCES);
+    reason = os::ErrorText(EACCES);
     return false;
   }
 
@@ -57,16 +55,16 @@ bool ReplaceWhole(std::string_view name, std::string_view content, std::string& 
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) {
-    reason = ErrnoText(errno);
+    reason = os::ErrorText(errno);
     return false;
   }
   os::KeepPermissions(fd, st);
 
   bool ok = os::WriteAll(fd, content) && os::FlushToDisk(fd) == 0;
-  if (!ok) reason = ErrnoText(errno);
+  if (!ok) reason = os::ErrorText(errno);
   if (os::CloseFile(fd) != 0 && ok) {
     ok = false;
-    reason = ErrnoText(errno);
+    reason = os::ErrorText(errno);
   }
   if (ok) ok = os::RenameOver(temp, target, reason);
   if (!ok) {

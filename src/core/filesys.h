@@ -8,9 +8,6 @@
 
 namespace files {
 
-// The system's text for an errno value.
-std::string ErrnoText(int error);
-
 // Writes content to a file of its own in the same folder and renames it over
 // name, so the file is always the old one whole or the new one whole. A link
 // at name is followed. A read-only file or folder is not replaced. False,

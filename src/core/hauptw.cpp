@@ -36,7 +36,7 @@ void THauptwin::FormCreate() {
   utcBackground = platform_.CreateBitmap();
   captionBackground = platform_.CreateBitmap();
   captionShown = platform_.CreateBitmap();
-  captionText = "QZ0TRX";
+  captionText = kDefaultCaption;
   if (LoadSettings(captionText) == SettingsLoad::TooLarge) os::ReportNotice(TooLargeReport());
 }
 
@@ -218,10 +218,10 @@ void THauptwin::PaintBoxSekundePaint() {
   restore(*utcBackground, utc, utcDialLeft, utcDialTop);
   if (drawCaption) restore(*captionBackground, captionArea, captionArea.left, captionArea.top);
 
-  canvas.pen = {plat::PenStyle::Solid, 1, plat::clRed};
+  canvas.pen = {1, plat::clRed};
   canvas.brush.style = plat::BrushStyle::Solid;
   DrawClock(canvas, localDialLeft, localDialTop, now.localHands);
-  canvas.pen = {plat::PenStyle::Solid, 1, plat::clRed};
+  canvas.pen = {1, plat::clRed};
   DrawClock(canvas, utcDialLeft, utcDialTop, now.utcHands);
   if (keepCaption) {
     canvas.CopyRect(captionArea, captionShown->GetCanvas(),
@@ -245,13 +245,11 @@ void THauptwin::FormShow() { TimerUhrTimer(); }
 void THauptwin::FormPaint() { TimerUhrTimer(); }
 
 void THauptwin::FormKeyDown(int /*key*/) {
-  window_->SetWindowState(plat::WindowState::Normal);
   window_->Close();
 }
 
 void THauptwin::bildMouseMove(int /*x*/, int /*y*/) {
   if (tickCount != kArmedTicks) return;
   window_->SetTimerEnabled(false);
-  window_->SetWindowState(plat::WindowState::Normal);
   window_->Close();
 }

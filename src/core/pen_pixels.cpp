@@ -145,11 +145,6 @@ bool WideSegment(Point a, Point b, int width, std::vector<Span>& spans, Face& fi
   return true;
 }
 
-void WideLine(int x1, int y1, int x2, int y2, int width, std::vector<Span>& spans) {
-  Face first, last;
-  WideSegment({x1, y1}, {x2, y2}, width, spans, first, last);
-}
-
 // The corner between two segments meeting at a point: mitred, the outer
 // edges carried on to where they cross; bevelled where they run on in one
 // line.
@@ -270,7 +265,8 @@ std::vector<Span> LineSpans(int x1, int y1, int x2, int y2, int width) {
   if (width <= 1) {
     ThinLine(x1, y1, x2, y2, spans);
   } else {
-    WideLine(x1, y1, x2, y2, width, spans);
+    Face first, last;
+    WideSegment({x1, y1}, {x2, y2}, width, spans, first, last);
   }
   return spans;
 }

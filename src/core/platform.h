@@ -51,11 +51,10 @@ struct Rect {
   friend bool operator==(const Rect&, const Rect&) = default;
 };
 
-enum class PenStyle { Solid };
 enum class BrushStyle { Solid, Clear };
 
+// Always solid.
 struct Pen {
-  PenStyle style = PenStyle::Solid;
   int width = 1;
   Color color = clBlack;
 };
@@ -111,9 +110,6 @@ class Bitmap {
   virtual Canvas& GetCanvas() = 0;
 };
 
-// What the form is set to as it closes: out of full screen.
-enum class WindowState { Normal };
-
 // What the display form reports; THauptwin implements it.
 class DisplayEvents {
  public:
@@ -129,6 +125,10 @@ class DisplayEvents {
   virtual void TimerUhrTimer() = 0;
 };
 
+// `bild`'s bounds as the form's stored layout gives them, which the first
+// layout step replaces.
+inline constexpr Rect kBildStoredBounds{0, 0, 800, 514};
+
 // The borderless black full-screen form with its picture control and timer.
 class DisplayWindow {
  public:
@@ -138,7 +138,6 @@ class DisplayWindow {
   virtual int ScreenWidth() const = 0;
   virtual int ScreenHeight() const = 0;
 
-  virtual void SetWindowState(WindowState state) = 0;
   // Closes the form; the message loop ends.
   virtual void Close() = 0;
 
@@ -146,6 +145,7 @@ class DisplayWindow {
   // the form; the top may be negative) by PictureScaler, so every platform
   // shows the same pixels. The pointer is hidden over it.
   virtual Bitmap& Picture() = 0;
+  // Until the first call, `bild` has the bounds kBildStoredBounds.
   virtual void SetImageBounds(const Rect& bounds) = 0;
   // The picture's pixels changed inside area (picture pixels) and nowhere
   // else; the form brings what the screen shows of it up to date, soon

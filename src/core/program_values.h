@@ -6,6 +6,10 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+
+// The caption until the settings file gives another: a radio callsign.
+inline constexpr std::string_view kDefaultCaption = "QZ0TRX";
 
 // The lock file's name; the settings file is named after it. Set once by the
 // program entry before any form exists.

@@ -2,6 +2,7 @@
 
 #include "OpDate.h"
 #include "os/process.h"
+#include "program_values.h"
 #include "settings.h"
 
 namespace {
@@ -53,7 +54,7 @@ Tscreenconfig::Tscreenconfig(plat::Platform& platform) : platform_(platform) {
 Tscreenconfig::~Tscreenconfig() = default;
 
 void Tscreenconfig::FormCreate() {
-  std::string captionText = "QZ0TRX";
+  std::string captionText(kDefaultCaption);
   if (LoadSettings(captionText) == SettingsLoad::TooLarge) {
     os::ReportNotice(TooLargeReport());
     dialog_->ShowError("Die Einstellungen konnten nicht geladen werden.\n" + SettingsFileName() +

@@ -127,7 +127,7 @@ bool SaveSettings(std::string_view captionText, std::string_view localText,
                   std::string_view utcText, std::string* reason) {
   const std::uintmax_t size = SettingsFileSize(captionText, localText, utcText);
   if (size > kSettingsLimit) {
-    if (reason != nullptr) *reason = files::ErrnoText(EFBIG);
+    if (reason != nullptr) *reason = os::ErrorText(EFBIG);
     return false;
   }
   std::string content;

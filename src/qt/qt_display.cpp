@@ -221,7 +221,7 @@ QtDisplayWindow::QtDisplayWindow(plat::DisplayEvents& events,
   presenter_ = std::make_unique<StorePresenter>(*this);
   form_ = std::make_unique<FormWidget>(*this);
   bild_ = new PictureWidget(*this, form_.get());
-  bild_->setGeometry(0, 0, 800, 514);
+  bild_->setGeometry(LogicalCover(plat::kBildStoredBounds, 1.0));
   timer_.setInterval(timerIntervalMs);
   timer_.setTimerType(Qt::CoarseTimer);
   QObject::connect(&timer_, &QTimer::timeout, [this] {
@@ -259,8 +259,6 @@ QSize QtDisplayWindow::DeviceScreenSize() const {
 }
 
 qreal QtDisplayWindow::Ratio() const { return form_->devicePixelRatioF(); }
-
-void QtDisplayWindow::SetWindowState(plat::WindowState) { form_->setWindowState(Qt::WindowNoState); }
 
 void QtDisplayWindow::Close() {
   form_->ReleaseKeyboard();

@@ -91,7 +91,6 @@ class QtDisplayWindow : public plat::DisplayWindow {
 
   int ScreenWidth() const override;
   int ScreenHeight() const override;
-  void SetWindowState(plat::WindowState state) override;
   void Close() override;
   plat::Bitmap& Picture() override { return picture_; }
   void SetImageBounds(const plat::Rect& bounds) override;

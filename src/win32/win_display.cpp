@@ -35,7 +35,7 @@ WinDisplayWindow::WinDisplayWindow(plat::DisplayEvents& events,
   }
   GdiFlush();
   screen_.SetPicture(picture_.Row(0), picture_.Stride(), picture_.Width(), picture_.Height());
-  screen_.SetLayout(ScreenWidth(), ScreenHeight(), {0, 0, 800, 514});
+  screen_.SetLayout(ScreenWidth(), ScreenHeight(), plat::kBildStoredBounds);
 
   RegisterClasses();
   hwnd_ = CreateWindowExW(WS_EX_TOPMOST, kFormClass, L"Hauptwin", WS_POPUP, 0, 0,

@@ -6,7 +6,6 @@
 #include "win_api.h"
 
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <vector>
 
@@ -24,7 +23,6 @@ class WinDisplayWindow : public plat::DisplayWindow {
 
   int ScreenWidth() const override;
   int ScreenHeight() const override;
-  void SetWindowState(plat::WindowState state) override { state_ = state; }
   void Close() override;
   plat::Bitmap& Picture() override { return picture_; }
   void SetImageBounds(const plat::Rect& bounds) override;
@@ -48,7 +46,6 @@ class WinDisplayWindow : public plat::DisplayWindow {
   HWND CoverScreen(const RECT& area);
 
   HWND hwnd() const { return hwnd_; }
-  std::optional<plat::WindowState> state() const { return state_; }
   bool timerRunning() const { return timerEnabled_; }  // for tests
 
  private:
@@ -68,7 +65,6 @@ class WinDisplayWindow : public plat::DisplayWindow {
   SIZE screenSize_{0, 0};  // none: the system's
   HWND hwnd_ = nullptr;
   std::vector<HWND> covers_;
-  std::optional<plat::WindowState> state_;  // none while full screen
   int interval_;
   bool timerEnabled_ = true;
   bool ready_ = false;    // events go to the form only once it is shown

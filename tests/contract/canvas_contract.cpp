@@ -41,7 +41,7 @@ std::unique_ptr<plat::Bitmap> NewBitmap(int width, int height) {
 void Fill(plat::Bitmap& bitmap, plat::Color colour) {
   plat::Canvas& canvas = bitmap.GetCanvas();
   const plat::Pen kept = canvas.pen;
-  canvas.pen = {plat::PenStyle::Solid, 1, colour};
+  canvas.pen = {1, colour};
   for (int y = 0; y < bitmap.Height(); ++y) {
     canvas.MoveTo(0, y);
     canvas.LineTo(bitmap.Width(), y);
@@ -85,7 +85,7 @@ TEST(CanvasContract, ANewBitmapIsWhiteAtItsSize) {
 }
 
 TEST(CanvasContract, LinesLeaveOutTheirLastPointAndKeepThePen) {
-  auto bitmap = WithLine({plat::PenStyle::Solid, 1, plat::clRed}, 2, 3, 10, 3);
+  auto bitmap = WithLine({1, plat::clRed}, 2, 3, 10, 3);
   for (int x = 2; x < 10; ++x) EXPECT_EQ(PixelAt(*bitmap, x, 3), plat::clRed) << x;
   EXPECT_EQ(PixelAt(*bitmap, 10, 3), plat::clWhite);
   EXPECT_EQ(PixelAt(*bitmap, 5, 2), plat::clWhite);
@@ -98,7 +98,7 @@ TEST(CanvasContract, LinesLeaveOutTheirLastPointAndKeepThePen) {
 }
 
 TEST(CanvasContract, WiderPensAreWider) {
-  auto bitmap = WithLine({plat::PenStyle::Solid, 3, plat::clYellow}, 3, 10, 16, 10);
+  auto bitmap = WithLine({3, plat::clYellow}, 3, 10, 16, 10);
   for (int y = 9; y <= 11; ++y) EXPECT_EQ(PixelAt(*bitmap, 8, y), plat::clYellow) << y;
   EXPECT_EQ(PixelAt(*bitmap, 8, 7), plat::clWhite);
   EXPECT_EQ(PixelAt(*bitmap, 8, 13), plat::clWhite);
@@ -108,7 +108,7 @@ TEST(CanvasContract, WidePensEndAtTheirEndPoint) {
   auto bitmap = NewBitmap(20, 20);
   plat::Canvas& canvas = bitmap->GetCanvas();
   for (int width : {2, 3}) {
-    canvas.pen = {plat::PenStyle::Solid, width, plat::clYellow};
+    canvas.pen = {width, plat::clYellow};
     canvas.MoveTo(10, 15);
     canvas.LineTo(10, 5);  // upwards, like a hand at 12 o'clock
     EXPECT_EQ(PixelAt(*bitmap, 10, 5), plat::clYellow) << width;
@@ -145,7 +145,7 @@ void ExpectLine(const LineCase& c) {
   const int middle = std::max(std::abs(c.dx), std::abs(c.dy)) + 6;
   auto bitmap = NewBitmap(2 * middle, 2 * middle);
   plat::Canvas& canvas = bitmap->GetCanvas();
-  canvas.pen = {plat::PenStyle::Solid, c.width, plat::clRed};
+  canvas.pen = {c.width, plat::clRed};
   canvas.MoveTo(middle, middle);
   canvas.LineTo(middle + c.dx, middle + c.dy);
   const auto listed = [&](int x, int y) {
@@ -245,7 +245,7 @@ TEST(CanvasContract, WidePensCoverTheirPixelsInEveryDirection) {
 TEST(CanvasContract, EllipseIsInscribedWithRightAndBottomExclusive) {
   auto bitmap = NewBitmap(20, 20);
   plat::Canvas& canvas = bitmap->GetCanvas();
-  canvas.pen = {plat::PenStyle::Solid, 1, plat::clGray};
+  canvas.pen = {1, plat::clGray};
   canvas.brush = {plat::BrushStyle::Solid, plat::clGray};
   canvas.Ellipse(5, 5, 15, 15);
   EXPECT_EQ(PixelAt(*bitmap, 10, 10), plat::clGray);
@@ -284,7 +284,7 @@ TEST(CanvasContract, EllipsesSetGdisPixels) {
     constexpr int kAt = 6;
     auto bitmap = NewBitmap(c.width + 2 * kAt, c.height + 2 * kAt);
     plat::Canvas& canvas = bitmap->GetCanvas();
-    canvas.pen = {plat::PenStyle::Solid, c.penWidth, plat::clRed};
+    canvas.pen = {c.penWidth, plat::clRed};
     canvas.brush = {c.solid ? plat::BrushStyle::Solid : plat::BrushStyle::Clear, plat::clYellow};
     canvas.Ellipse(kAt, kAt, kAt + c.width, kAt + c.height);
     const auto in = [](const std::vector<Row>& rows, int x, int y) {
@@ -308,7 +308,7 @@ TEST(CanvasContract, TheBrushFillsAndAClearBrushLeavesTheInside) {
     auto bitmap = NewBitmap(20, 20);
     Fill(*bitmap, kBlue);
     plat::Canvas& canvas = bitmap->GetCanvas();
-    canvas.pen = {plat::PenStyle::Solid, 1, plat::clRed};
+    canvas.pen = {1, plat::clRed};
     canvas.brush = {style, plat::clYellow};
     canvas.Ellipse(2, 2, 18, 18);
     const bool solid = style == plat::BrushStyle::Solid;
@@ -333,8 +333,7 @@ TEST(CanvasContract, TheSameEllipseGivesTheSamePixelsEveryTime) {
     plat::Canvas& canvas = bitmap.GetCanvas();
     for (int y = 0; y < bitmap.Height(); ++y) {
       for (int x = 0; x < bitmap.Width(); ++x) {
-        canvas.pen = {plat::PenStyle::Solid, 1,
-                      {static_cast<std::uint8_t>(x * 6), static_cast<std::uint8_t>(y * 8), 90}};
+        canvas.pen = {1, {static_cast<std::uint8_t>(x * 6), static_cast<std::uint8_t>(y * 8), 90}};
         canvas.MoveTo(x, y);
         canvas.LineTo(x + 1, y);
       }
@@ -344,11 +343,11 @@ TEST(CanvasContract, TheSameEllipseGivesTheSamePixelsEveryTime) {
     const auto draw = [&](plat::Bitmap& bitmap, int times) {
       plat::Canvas& canvas = bitmap.GetCanvas();
       for (int i = 0; i < times; ++i) {
-        canvas.pen = {plat::PenStyle::Solid, c.penWidth, plat::clGray};
+        canvas.pen = {c.penWidth, plat::clGray};
         canvas.brush = {c.brush, plat::clYellow};
         canvas.Ellipse(c.box.left, c.box.top, c.box.right, c.box.bottom);
         // Another dot between, in other colours, somewhere else.
-        canvas.pen = {plat::PenStyle::Solid, 1, plat::clRed};
+        canvas.pen = {1, plat::clRed};
         canvas.brush = {plat::BrushStyle::Solid, plat::clRed};
         canvas.Ellipse(30, 2, 34, 6);
       }
@@ -367,7 +366,7 @@ TEST(CanvasContract, CopyRectIsOneToOne) {
   auto from = NewBitmap(10, 10), to = NewBitmap(30, 30);
   Fill(*from, {1, 2, 3});
   plat::Canvas& source = from->GetCanvas();
-  source.pen = {plat::PenStyle::Solid, 1, {200, 100, 50}};
+  source.pen = {1, {200, 100, 50}};
   source.MoveTo(4, 6);
   source.LineTo(5, 6);
   to->GetCanvas().CopyRect({10, 12, 20, 22}, source, {0, 0, 10, 10});
@@ -379,7 +378,7 @@ TEST(CanvasContract, CopyRectIsOneToOne) {
   EXPECT_EQ(PixelAt(*to, 9, 12), plat::clWhite);
   EXPECT_EQ(PixelAt(*to, 10, 11), plat::clWhite);
   // Drawing on the copy leaves its source as it was.
-  to->GetCanvas().pen = {plat::PenStyle::Solid, 1, plat::clRed};
+  to->GetCanvas().pen = {1, plat::clRed};
   to->GetCanvas().MoveTo(10, 12);
   to->GetCanvas().LineTo(20, 12);
   EXPECT_EQ(Count(*from, {0, 0, 10, 10}, {1, 2, 3}), 99);

@@ -80,7 +80,6 @@ class FakeDisplay : public plat::DisplayWindow {
   explicit FakeDisplay(std::vector<std::string>& log) : log_(log), picture_(log, "picture", 800, 600) {}
   int ScreenWidth() const override { return screenWidth; }
   int ScreenHeight() const override { return screenHeight; }
-  void SetWindowState(plat::WindowState) override { log_.push_back("state normal"); }
   void Close() override {
     closed = true;
     log_.push_back(std::string("close, timer ") + (timerEnabled ? "on" : "off"));
@@ -93,7 +92,7 @@ class FakeDisplay : public plat::DisplayWindow {
   int screenWidth = 800, screenHeight = 600;
   bool closed = false;
   bool timerEnabled = true;
-  plat::Rect bounds{0, 0, 800, 514};
+  plat::Rect bounds = plat::kBildStoredBounds;
   std::vector<plat::Rect> invalidated;
 
  private:

@@ -370,7 +370,7 @@ TEST(Canvas, ADotSetsTheCorePixels) {
   for (const Case& c : cases) {
     QtBitmap bitmap(background.copy());
     QtCanvas& canvas = bitmap.canvas();
-    canvas.pen = {plat::PenStyle::Solid, c.penWidth, plat::clGray};
+    canvas.pen = {c.penWidth, plat::clGray};
     canvas.brush = {c.brush, plat::clYellow};
     for (int twice = 0; twice < 2; ++twice) {
       canvas.Ellipse(c.box.left(), c.box.top(), c.box.right() + 1, c.box.bottom() + 1);

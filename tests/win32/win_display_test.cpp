@@ -220,7 +220,6 @@ TEST_F(DisplayTest, KeyAndMouseEndTheDisplayAsTheFormSays) {
   SendMessageW(display_->hwnd(), WM_KEYDOWN, VK_SHIFT, 0);
   EXPECT_EQ(display_->hwnd(), nullptr);  // closed
   EXPECT_TRUE(display_->timerRunning());  // a key leaves the timer as it was
-  EXPECT_EQ(display_->state(), plat::WindowState::Normal);
   MSG msg;
   EXPECT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "filesys.h"
+#include "os/files.h"
 #include "win_api.h"
 #include "win_text.h"
 
@@ -60,7 +61,7 @@ TEST(Texts, FailureReasonsAreWindowsOwn) {
                {ENOENT, ERROR_PATH_NOT_FOUND}, {EEXIST, ERROR_FILE_EXISTS},
                {ENOSPC, ERROR_DISK_FULL}};
   for (const auto& c : cases) {
-    EXPECT_EQ(files::ErrnoText(c.error), win::SystemMessage(c.code)) << c.error;
+    EXPECT_EQ(os::ErrorText(c.error), win::SystemMessage(c.code)) << c.error;
   }
 
   // Real refusals: a folder where the settings file should be, and a file
