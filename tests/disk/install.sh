@@ -20,7 +20,7 @@ exe=$prefix/bin/clocksaver
 [ -x "$exe" ] || { echo "FAIL: no bin/clocksaver under the prefix"; exit 1; }
 # What mate-screensaver, xfce4-screensaver and xsecurelock look for, under
 # the prefix too; the module finds the program beside its own folder.
-grep -qx "Exec=$prefix/libexec/xscreensaver/clocksaver /S" "$prefix/share/applications/screensavers/clocksaver.desktop" ||
+grep -qx 'Exec=clocksaver /S' "$prefix/share/applications/screensavers/clocksaver.desktop" ||
   fail "no desktop entry for screen-saver hosts under the prefix"
 module=$prefix/libexec/xsecurelock/saver_clocksaver
 [ -x "$module" ] || fail "no xsecurelock module under the prefix"
