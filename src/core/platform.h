@@ -238,8 +238,7 @@ class Platform {
   // calls retake about once a second; returns nothing as soon as retake
   // answers true, otherwise the exit code once the process is asked to end
   // or the window goes away.
-  virtual std::optional<int> CoverHostWindowUntil(const std::function<bool()>& retake) {
-    (void)retake;
+  virtual std::optional<int> CoverHostWindowUntil(const std::function<bool()>& /*retake*/) {
     return CoverHostWindow();
   }
 };

@@ -3,7 +3,9 @@
 # saver as its only program: blanking starts one copy per monitor and no
 # more, the X server's memory stays flat, the waiting copies cost nothing,
 # the clocks are on the primary monitor and black on the others at every
-# blank, and unblanking leaves nothing of ours running.
+# blank, and unblanking leaves nothing of ours running. The daemon sees its
+# copies end by SIGTERM; the settings' preview gives way to a blank and
+# shows the clocks again after it.
 #   xscreensaver.sh path/to/clocksaver [BLANKS2 [BLANKS3 [BLANKS0]]]
 #                                             (exit 77: skipped, and why)
 # BLANKS2 and BLANKS3 blanks (20 and 10) on two and on three monitors, and
@@ -27,7 +29,6 @@ user=
 daemon=
 cleanup() {
   local p
-  [ -n "${KEEP_LOG:-}" ] && cp "$work/daemon.log" "$KEEP_LOG" 2>/dev/null
   [ -n "$daemon" ] && kill "$daemon" 2>/dev/null
   if [ -n "$user" ]; then
     # What the daemon left (its own helpers), then the user itself.

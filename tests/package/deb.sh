@@ -4,8 +4,9 @@
 # ordinary user under an X server of our own: the clocks (/S), the settings
 # (/C) saved into ~/.config/clocksaver, XScreenSaver finding the saver's
 # description and running it in its window, mate-screensaver listing,
-# previewing and running it, xsecurelock showing it until the password is
-# typed. Root's dialog writes nothing beside the program, a settings file
+# previewing and running it (the preview back after the blank), xsecurelock
+# showing it until the password is typed and through its resets (SIGUSR1).
+# The desktop entries pass desktop-file-validate. Root's dialog writes nothing beside the program, a settings file
 # an administrator put there gives a new user the starting values, and the
 # purge leaves nothing. The package and
 # the users are removed at the end. Needs root (77: skipped otherwise).
