@@ -66,10 +66,11 @@ start_copy "$blank_window"; blank=$copy
 check "the blank takes the lock" wait_until 5 holds_lock "$blank"
 check "the preview gave way and waits" eval 'running "$preview" && ! holds_lock "$preview"'
 check "the blank shows the clocks" wait_until 5 drawn_at 512 384
-ticks=$(cpu "$preview")
+wakeups() { awk '/^voluntary_ctxt_switches/ {print $2}' "/proc/$1/status"; }
+ticks=$(cpu "$preview") woke=$(wakeups "$preview")
 sleep 3
-used=$(($(cpu "$preview") - ticks))
-echo "     the waiting preview used $used CPU ticks in 3 s"
+used=$(($(cpu "$preview") - ticks)) woke=$(($(wakeups "$preview") - woke))
+echo "     the waiting preview used $used CPU ticks in 3 s, its main thread woke $woke times"
 check "the waiting preview uses no CPU" test "$used" -le 3
 
 # The host ends its blank: SIGTERM, then the window goes.
