@@ -26,8 +26,8 @@ tests=(
   xvfb xauth xdotool x11-apps x11-xserver-utils imagemagick faketime dbus-x11 openbox
   clang libclang-rt-14-dev
   python3
-  # the Debian package's test: checking it, XScreenSaver
-  dpkg-dev lintian xscreensaver strace
+  # the Debian package's test: checking it and its desktop entries, XScreenSaver
+  dpkg-dev lintian desktop-file-utils xscreensaver strace
   # the display under a Wayland compositor
   weston
   # the system's reasons in German: a German locale made for the test

@@ -1,6 +1,7 @@
 #include "entry.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "hauptw.h"
 #include "os/lock.h"
@@ -21,6 +22,33 @@ int Print(const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
   return 0;
+}
+
+// The display until it ends. A preview asked for the lock lets go of it,
+// keeps its window black while the lock is taken and shows the clocks
+// again once it is free: the host started it once and starts it no more.
+// Nothing when the lock is to be released as usual, else the exit code
+// (the lock is not held then).
+std::optional<int> ShowClocks(plat::Platform& platform, os::Lock& lock, bool preview) {
+  for (;;) {
+    {
+      THauptwin form(platform);
+      platform.Run();
+    }
+    if (!preview || !platform.AskedToGiveWay()) return std::nullopt;
+    std::string error;
+    if (!lock.Release(error)) {
+      os::ReportError("cannot remove lock file " + lockFileName + ": " + error);
+      return 1;
+    }
+    const std::optional<int> ended = platform.CoverHostWindowUntil([&lock] {
+      std::string ignored;  // a lock that cannot be made now may be later
+      if (lock.Acquire(lockFileName, ignored) != os::LockResult::Acquired) return false;
+      lock.GiveWay();
+      return true;
+    });
+    if (ended) return ended;
+  }
 }
 
 }  // namespace
@@ -56,12 +84,15 @@ int RunProgram(plat::Platform& platform, const std::string& executable,
   if (hosted && !platform.HostWindowOnPrimaryMonitor()) return platform.CoverHostWindow();
 
   // A preview in a settings window holds the lock so that the host's
-  // blank can end it: the blank takes the lock once it has let go.
+  // blank can ask for it: the blank takes the lock once it has let go.
   const bool preview = hosted && platform.HostWindowIsPreview();
   os::Lock lock;
   os::LockResult locked = lock.Acquire(lockFileName, error);
-  if (locked == os::LockResult::Busy && hosted && !preview &&
-      os::Lock::EndGivingWayHolder(lockFileName)) {
+  // A preview that lets go tries again a second later; should it come
+  // first all the same, ask again.
+  for (int asked = 0; locked == os::LockResult::Busy && hosted && !preview && asked < 3 &&
+                      os::Lock::AskGivingWayHolder(lockFileName);
+       ++asked) {
     locked = lock.Acquire(lockFileName, error);
   }
   if (locked == os::LockResult::Acquired && preview) lock.GiveWay();
@@ -83,11 +114,9 @@ int RunProgram(plat::Platform& platform, const std::string& executable,
       platform.Run();
       break;
     }
-    case RunMode::Display: {
-      THauptwin form(platform);
-      platform.Run();
+    case RunMode::Display:
+      if (const std::optional<int> ended = ShowClocks(platform, lock, preview)) return *ended;
       break;
-    }
     case RunMode::None:
     case RunMode::Help:
     case RunMode::Version:

@@ -11,8 +11,8 @@
 // What the core reads back from a platform: the screen's size, the width
 // and height of a text in the canvas's font, the texts the dialog's fields
 // hold, whether a host window was given, lies on the primary monitor and
-// is a preview,
-// and the exit code of covering it. Everything else goes to the platform.
+// is a preview, whether a preview was asked to give way, and the exit code
+// of covering it. Everything else goes to the platform.
 // Texts cross the seam as Windows-1252 bytes on both platforms (what the
 // canvas writes and measures, the dialog's title, labels and fields); each
 // platform turns them into its toolkit's own (QString, UTF-16) and back.
@@ -23,7 +23,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -229,6 +231,16 @@ class Platform {
   // monitor whole. A preview shows the clocks wherever it is and gives way
   // to the host's blank.
   virtual bool HostWindowIsPreview() { return false; }
+  // Whether the last Run ended because another copy asked for the lock
+  // that a preview holds (and not because the process is to end).
+  virtual bool AskedToGiveWay() { return false; }
+  // Covers the window handed over in black as CoverHostWindow does, and
+  // calls retake about once a second; returns nothing as soon as retake
+  // answers true, otherwise the exit code once the process is asked to end
+  // or the window goes away.
+  virtual std::optional<int> CoverHostWindowUntil(const std::function<bool()>& /*retake*/) {
+    return CoverHostWindow();
+  }
 };
 
 }  // namespace plat

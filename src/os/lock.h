@@ -24,12 +24,13 @@ class Lock {
   bool Release(std::string& error);
 
   // Marks the lock held as one that gives way: the copy holds it for a
-  // preview, which another copy may end (POSIX; nothing on Windows).
+  // preview, which another copy may ask for it (POSIX; nothing on Windows).
   void GiveWay();
-  // Asks the copy that holds the lock at path to end (SIGTERM) if it gives
-  // way; true once it has let go, false when it does not give way or has
-  // not let go within three seconds.
-  static bool EndGivingWayHolder(const std::string& path);
+  // Asks the copy that holds the lock at path to let go of it if it gives
+  // way; true once it has, false when it does not give way or has not let
+  // go within three seconds. The holder goes on running and takes the lock
+  // again once it is free.
+  static bool AskGivingWayHolder(const std::string& path);
 
 #ifndef _WIN32
   // The lock file of this process, if it holds one (for a last-ditch

@@ -7,6 +7,7 @@
 
 #include "entry.h"
 #include "os/posix/std_streams.h"
+#include "os/posix/stop_signals.h"
 #include "qt_platform.h"
 #include "signal_watch.h"
 
@@ -16,6 +17,12 @@ int main(int argc, char** argv) {
   QtPlatform platform(argc, argv);
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   const int code = RunProgram(platform, arguments);
+  if (const int s = StopSignalReceived()) {
+    // Asked to stop, and done: the signal ends us, so whoever sent it sees
+    // what ended the process.
+    std::fflush(nullptr);
+    EndBySignal(s);
+  }
   if (platform.TeardownMayHang()) {
     // All of ours is done, the lock removed: leave without the teardown.
     std::fflush(nullptr);

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QTimer>
 #include <QtGlobal>
 #include <cctype>
 #include <clocale>
@@ -177,10 +178,16 @@ std::unique_ptr<plat::Dialog> QtPlatform::CreateDialog(const plat::DialogLayout&
 }
 
 void QtPlatform::Run() {
+  gaveWay_ = false;
   if (!display_ && !dialog_) return;
   // exit, not quit: quit first asks every window to close, and a window
   // inside another program's may not.
-  const SignalWatch stop([this] { App().exit(0); });
+  const SignalWatch stop([this] { App().exit(0); },
+                         [this] {
+                           if (!display_) return;  // the dialog never gives way
+                           gaveWay_ = true;
+                           App().exit(0);
+                         });
   if (display_) {
     display_->ShowFullScreen();
   } else if (dialog_) {
@@ -211,4 +218,27 @@ int QtPlatform::CoverHostWindow() {
   App();
   const SignalWatch stop([this] { App().exit(0); });
   return CoverHostWindowUntilEnded(*id);
+}
+
+bool QtPlatform::AskedToGiveWay() { return gaveWay_ && !StopSignalReceived(); }
+
+std::optional<int> QtPlatform::CoverHostWindowUntil(const std::function<bool()>& retake) {
+  const auto id = HostWindowId();
+  if (!id) return 0;
+  App();
+  const SignalWatch stop([this] { App().exit(0); });
+  // Once a second is the whole cost of waiting; the copy that took the lock
+  // has it long before the first try.
+  bool retaken = false;
+  QTimer again;
+  again.setInterval(1000);
+  QObject::connect(&again, &QTimer::timeout, [&] {
+    if (!retake()) return;
+    retaken = true;
+    App().exit(0);
+  });
+  again.start();
+  const int code = CoverHostWindowUntilEnded(*id);
+  if (retaken) return std::nullopt;
+  return code;
 }

@@ -26,6 +26,8 @@ class QtPlatform : public plat::Platform {
   bool HostWindowOnPrimaryMonitor() override;
   int CoverHostWindow() override;
   bool HostWindowIsPreview() override;
+  bool AskedToGiveWay() override;
+  std::optional<int> CoverHostWindowUntil(const std::function<bool()>& retake) override;
 
   // The toolkit, started on first need: a start that opens no window needs
   // no display.
@@ -45,6 +47,7 @@ class QtPlatform : public plat::Platform {
   std::unique_ptr<QApplication> app_;
   QtDisplayWindow* display_ = nullptr;
   QtDialog* dialog_ = nullptr;
+  bool gaveWay_ = false;  // the last Run ended for a request to give way
 };
 
 // False, with a line on standard error, when no display can be reached.

@@ -1,6 +1,8 @@
 // SIGTERM (idle daemons, XScreenSaver), SIGINT and SIGHUP (a terminal) end
-// the process the normal way: the lock file is removed and the exit code is
-// 0, at whatever point of the start the signal comes.
+// the process the normal way, at whatever point of the start the signal
+// comes: the lock file is removed, then the signal itself ends the process.
+// SIGUSR1 (xsecurelock's "start afresh") changes nothing. A request to give
+// way (from a copy that needs the lock) ends a display's message loop.
 #pragma once
 
 #include <functional>
@@ -8,17 +10,22 @@
 
 class QSocketNotifier;
 
-// From the first line of main on: until a SignalWatch exists, a signal
+// From the first line of main on: until a SignalWatch exists, a stop signal
 // ends the process at once, removing the lock this process holds.
 void EndOnStopSignals();
 
-// While it exists, a signal ends the message loop instead, through onStop.
+// The stop signal that came, 0 while none did.
+int StopSignalReceived();
+
+// While it exists, a stop signal ends the message loop instead, through
+// onStop; a request to give way runs onGiveWay, or is let pass without one.
 class SignalWatch {
  public:
-  explicit SignalWatch(std::function<void()> onStop);
+  explicit SignalWatch(std::function<void()> onStop, std::function<void()> onGiveWay = {});
   ~SignalWatch();
 
  private:
   std::function<void()> onStop_;
+  std::function<void()> onGiveWay_;
   std::unique_ptr<QSocketNotifier> notifier_;
 };

@@ -187,7 +187,7 @@ TEST_F(EntryTest, APreviewGivesWayToTheBlank) {
     const char* arg;
     bool hostWindow, preview, runs;
   } cases[] = {
-      {"the blank ends a preview", true, "/S", true, false, true},
+      {"the blank takes a preview's lock", true, "/S", true, false, true},
       {"a copy of its own does not", true, "/S", false, false, false},
       {"the dialog does not", true, "/C", true, false, false},
       {"another preview does not", true, "/S", true, true, false},
@@ -197,12 +197,19 @@ TEST_F(EntryTest, APreviewGivesWayToTheBlank) {
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
     const pid_t holder = ::fork();
-    if (holder == 0) {  // the other copy: takes the lock and waits to be ended
+    if (holder == 0) {  // the other copy: takes the lock, lets go when asked, stays
+      sigset_t asked;
+      sigemptyset(&asked);
+      sigaddset(&asked, SIGUSR2);
+      ::sigprocmask(SIG_BLOCK, &asked, nullptr);
       os::Lock lock;
       std::string error;
       const char ok = lock.Acquire(lock_, error) == os::LockResult::Acquired ? '1' : '0';
       if (ok == '1' && c.holderGivesWay) lock.GiveWay();
       if (::write(ready[1], &ok, 1) != 1) ::_exit(2);
+      int s = 0;
+      ::sigwait(&asked, &s);
+      lock.Release(error);
       for (;;) ::pause();
     }
     char ok = '0';
@@ -216,9 +223,52 @@ TEST_F(EntryTest, APreviewGivesWayToTheBlank) {
     if (c.runs) HoldsWhileRunning(p, lock_);
     EXPECT_EQ(Run(p, {c.arg}), 0) << c.name;
     EXPECT_EQ(Logged(p, "run"), c.runs) << c.name;
-    EXPECT_EQ(::waitpid(holder, nullptr, WNOHANG) == holder, c.runs) << c.name;
+    EXPECT_EQ(::waitpid(holder, nullptr, WNOHANG), 0) << c.name << ": the holder was ended";
     ::kill(holder, SIGKILL);
     ::waitpid(holder, nullptr, 0);
+    EXPECT_FALSE(Held(lock_)) << c.name;
+  }
+}
+
+// A preview asked for its lock lets go of it, waits black and shows the
+// clocks again once the lock is free; it ends from the wait, lock-less, when
+// its window goes or it is asked to end.
+TEST_F(EntryTest, APreviewThatGaveWayComesBack) {
+  struct {
+    const char* name;
+    std::vector<bool> asked;
+    bool freeAgain;
+    int coverExitCode;
+    int runs, waits, exitCode;
+  } cases[] = {
+      {"shows the clocks again", {true, false}, true, 0, 2, 1, 0},
+      {"gives way as often as asked", {true, true, false}, true, 0, 3, 2, 0},
+      {"ends from the wait with its window", {true}, false, 0, 1, 1, 0},
+      {"and with the wait's exit code", {true}, false, 3, 1, 1, 3},
+  };
+  for (const auto& c : cases) {
+    FakePlatform p;
+    p.hostWindow = true;
+    p.preview = true;
+    p.askedToGiveWay = c.asked;
+    p.coverExitCode = c.coverExitCode;
+    // The blank takes the lock as the wait begins, holds it through the
+    // first try and is gone by the second.
+    os::Lock blank;
+    std::string error;
+    p.retakeTries = c.freeAgain ? 2 : 1;
+    p.onCover = [&] {
+      EXPECT_FALSE(Held(lock_)) << c.name << ": the lock was not let go";
+      EXPECT_EQ(blank.Acquire(lock_, error), os::LockResult::Acquired) << c.name;
+    };
+    p.onRetake = [&](int i) {
+      if (i == 1) blank.Release(error);
+    };
+    p.onRun = [&] { EXPECT_TRUE(Held(lock_)) << c.name << ": showing without the lock"; };
+    EXPECT_EQ(Run(p, {"/S"}), c.exitCode) << c.name;
+    blank.Release(error);
+    EXPECT_EQ(std::count(p.log.begin(), p.log.end(), "run"), c.runs) << c.name;
+    EXPECT_EQ(std::count(p.log.begin(), p.log.end(), "cover until free"), c.waits) << c.name;
     EXPECT_FALSE(Held(lock_)) << c.name;
   }
 }

@@ -155,12 +155,33 @@ class FakePlatform : public plat::Platform {
     log.push_back("preview?");
     return preview;
   }
+  // Answers from askedToGiveWay in turn, then false.
+  bool AskedToGiveWay() override {
+    if (askedToGiveWay.empty()) return false;
+    const bool asked = askedToGiveWay.front();
+    askedToGiveWay.erase(askedToGiveWay.begin());
+    return asked;
+  }
+  // Tries retake up to retakeTries times (onRetake before each), then ends
+  // with coverExitCode.
+  std::optional<int> CoverHostWindowUntil(const std::function<bool()>& retake) override {
+    log.push_back("cover until free");
+    if (onCover) onCover();
+    for (int i = 0; i < retakeTries; ++i) {
+      if (onRetake) onRetake(i);
+      if (retake()) return std::nullopt;
+    }
+    return coverExitCode;
+  }
 
   bool hostWindow = false;
   bool onPrimary = true;
   int coverExitCode = 0;
   bool preview = false;
+  std::vector<bool> askedToGiveWay;
+  int retakeTries = 1;
   std::function<void()> onRun, onCover;
+  std::function<void(int)> onRetake;
   std::vector<std::string> log;
   FakeDisplay* display = nullptr;
   plat::DisplayEvents* displayEvents = nullptr;

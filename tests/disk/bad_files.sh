@@ -63,7 +63,9 @@ run_and_end() {  # run_and_end <case> <mode> <escape|term> [message] [-- as-user
     xdotool windowfocus --sync "$win" key Escape 2>/dev/null
   fi
   wait_end "$pid" 5 || { fail "$name: $mode did not end on $how"; kill -KILL "$pid"; wait_end "$pid"; }
-  [ "$code" = 0 ] || fail "$name: $mode ended by $how with $code"
+  want=0
+  [ "$how" = term ] && want=143  # by the signal itself
+  [ "$code" = "$want" ] || fail "$name: $mode ended by $how with $code"
   [ ! -e "$lock" ] || fail "$name: $mode left the lock file after $how"
   return 0
 }

@@ -73,7 +73,7 @@ win=$(wait_window "$pid" 10)
 check "left-over file: /S runs" test -n "$win"
 check "left-over file: held empty" eval '[ -f "$lock" ] && [ ! -s "$lock" ]'
 kill -TERM "$pid"
-ends_with "$pid" 0 "left-over file: ends with 0"
+ends_with "$pid" 143 "left-over file: ends by SIGTERM"
 check "left-over file: removed at the end" test ! -e "$lock"
 
 finish "lock name"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # A stop signal while the program is still starting ends it the normal way:
-# exit 0, no lock file left. The start is held where it is slowest and where
-# the lock is already taken but no toolkit runs yet: at an X server that
-# takes the connection and never answers.
+# no lock file left, ended by the signal itself. The start is held where it
+# is slowest and where the lock is already taken but no toolkit runs yet: at
+# an X server that takes the connection and never answers.
 #   start_signals.sh path/to/clocksaver      (77: skipped)
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -48,7 +48,7 @@ for mode in /S /C; do
     sleep 0.3  # well inside the connection to the display
     check "$name: still starting, the lock taken" eval 'running "$pid" && [ -e "$lock" ]'
     kill -s "$signal" "$pid"
-    ends_with "$pid" 0 "$name: ends with 0"
+    ends_with "$pid" $((128 + $(kill -l "$signal"))) "$name: ends by the signal"
     check "$name: no lock file left" test ! -e "$lock"
     check "$name: nothing on stderr" test ! -s "$work/stderr"
     rm -f "$lock"

@@ -93,7 +93,7 @@ check "and ends with 0" is "$code" 0
 wait_for_window '^Hauptwin$' >/dev/null
 kill -TERM "$pid"
 wait_end "$pid" 5
-check "SIGTERM ends the display with 0" is "$code" 0
+check "SIGTERM ends the display by the signal" is "$code" 143
 check "SIGTERM removes the lock file" test ! -e "$saver.in1"
 
 # A folder where the lock file belongs: one line naming it, exit 1.
@@ -236,7 +236,7 @@ check "XSCREENSAVER_WINDOW: the picture fills the window handed over" \
 check "XSCREENSAVER_WINDOW: nothing outside it" is "$(pixel 900 700 "$work/host.png")" 0,0,0
 kill -TERM "$pid"
 wait_end "$pid" 5
-check "XSCREENSAVER_WINDOW: SIGTERM ends it with 0" is "$code" 0
+check "XSCREENSAVER_WINDOW: SIGTERM ends it by the signal" is "$code" 143
 check "XSCREENSAVER_WINDOW: the lock file is gone" test ! -e "$saver.in1"
 check "XSCREENSAVER_WINDOW: the window handed over is still there" running "$host"
 kill "$host" 2>/dev/null

@@ -106,7 +106,7 @@ for signal in TERM INT HUP; do
   settled "$waiting"
   kill -"$signal" "$waiting"
   wait_end "$waiting" 5
-  check "SIG$signal ends a waiting copy with 0" is "$code" 0
+  check "SIG$signal ends a waiting copy by the signal" is "$code" $((128 + $(kill -l "$signal")))
 done
 
 open_host late 320x240+700+300; late_in=$host_in

@@ -41,10 +41,10 @@ for run in "/S key" "/S signal" "/C key" "/C signal" "/S key $work/runtime" "/C 
   check "$name: a window opens" test -n "$window"
   sleep 0.5  # past the start, when the toolkit looks for a bus
   case $how in
-    key) xdotool key Escape ;;
-    signal) kill -TERM "$pid" ;;
+    key) xdotool key Escape; want=0 ;;
+    signal) kill -TERM "$pid"; want=143 ;;  # by the signal itself
   esac
-  ends_with "$pid" 0 "$name: ends with 0"
+  ends_with "$pid" "$want" "$name: ends with $want"
   sleep 0.5
   left=$(marked)
   check "$name: no process left" test -z "$left"

@@ -92,7 +92,7 @@ if [ -n "${QT_SCALE_FACTOR:-}" ]; then
   ends_with "$pid" 0 "$size: ends with 0 on a key" 10
 else
   kill -TERM "$pid"
-  ends_with "$pid" 0 "$size: ends with 0 on SIGTERM" 10
+  ends_with "$pid" 143 "$size: ends by SIGTERM" 10
 fi
 pid=
 

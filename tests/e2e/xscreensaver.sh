@@ -3,7 +3,9 @@
 # saver as its only program: blanking starts one copy per monitor and no
 # more, the X server's memory stays flat, the waiting copies cost nothing,
 # the clocks are on the primary monitor and black on the others at every
-# blank, and unblanking leaves nothing of ours running.
+# blank, and unblanking leaves nothing of ours running. The daemon sees its
+# copies end by SIGTERM; the settings' preview gives way to a blank and
+# shows the clocks again after it.
 #   xscreensaver.sh path/to/clocksaver [BLANKS2 [BLANKS3 [BLANKS0]]]
 #                                             (exit 77: skipped, and why)
 # BLANKS2 and BLANKS3 blanks (20 and 10) on two and on three monitors, and
@@ -207,6 +209,15 @@ if [ -n "$waiting" ] && [ -n "${ticks[$waiting]:-}" ]; then
 fi
 check "the clocks on the primary monitor, black on the other" clocks_on_primary "$work/blanked.png"
 echo "     monitor centres:$seen"
+# The next saver: the daemon ends these copies (SIGTERM) and reaps them.
+run xscreensaver-command -next >/dev/null
+wait_until 10 all_ended "${copies[@]}"
+ended_lines() { grep -E "pid ($(IFS='|'; echo "${copies[*]}")).*(exited|terminated)" "$work/daemon.log"; }
+wait_until 5 ended_lines >/dev/null
+ended_lines | sed 's/^/     daemon: /'
+check "the daemon sees its copies end by SIGTERM" test -n "$(ended_lines | grep SIGTERM)"
+check "and never \"abnormally\"" eval '! ended_lines | grep -q abnormally'
+mapfile -t copies < <(copies_since 0)
 unblank "${copies[@]}"
 check "unblanking leaves no copy running" is "$left" ""
 check "and no lock file" test ! -e "$work/clocksaver.in1"
@@ -242,9 +253,11 @@ many_blanks "$blanks3"
 stop_session
 
 # The settings' preview running: it takes no grab, so the daemon blanks;
-# it shows the clocks, and gives way to the blank, which shows them on the
-# primary. Before, the daemon logged "unable to grab" and the blank stayed
-# black while the preview held the lock.
+# it shows the clocks, gives way to the blank, which shows them on the
+# primary, waits black without the lock and shows the clocks again once the
+# blank has ended: the settings start it only once. Before, the daemon
+# logged "unable to grab" and the blank stayed black while the preview held
+# the lock; later the preview was ended and its frame stayed frozen.
 start_session 2080x1024 '*left:1280x1024+0+0' 'right:800x600+1280+0'
 line=$(wc -l <"$work/starts")
 run xscreensaver-settings >"$work/settings.log" 2>&1 &
@@ -255,36 +268,48 @@ for _ in $(seq 100); do
   [ -n "$preview" ] && break
   sleep 0.1
 done
+holds_lock() { ls -l "/proc/$1/fd" 2>/dev/null | grep -q "\.in1$"; }
+# A frame of the preview's window with something drawn in it, in SHOT.
+preview_drawn() {  # preview_drawn SHOT
+  screenshot "$1" "$window" &&
+    [ "$(convert "$1" -format '%[fx:maxima.intensity > 0.1 ? 1 : 0]' info:)" = 1 ]
+}
 if [ -z "$preview" ]; then
   fail "the settings show no preview: $(tail -1 "$work/settings.log")"
 else
   for _ in $(seq 50); do [ -e "$work/clocksaver.in1" ] && break; sleep 0.1; done
   check "the preview holds the lock" test -e "$work/clocksaver.in1"
   window=$(tail -n +"$((line + 1))" "$work/starts" | awk '{print $2; exit}')
-  shows=
-  for _ in $(seq 20); do  # up to 5 s for its first frame
-    screenshot "$work/preview.png" "$window"
-    [ "$(convert "$work/preview.png" -format '%[fx:maxima.intensity > 0.1 ? 1 : 0]' info:)" = 1 ] &&
-      { shows=1; break; }
-    sleep 0.25
-  done
-  check "the preview shows the clocks" test -n "$shows"
+  check "the preview shows the clocks" wait_until 5 preview_drawn "$work/preview.png"
   line=$(wc -l <"$work/starts")
   run timeout 20 xscreensaver-command -activate >"$work/activate.log" 2>&1
   check "the daemon blanks while the preview runs" is "$?" 0
   check "the daemon took the keyboard" eval '! grep -q "unable to grab" "$work/daemon.log"'
   check "the blank shows the clocks on the primary" clocks_on_primary "$work/over-preview.png"
   echo "     monitor centres:$seen"
-  check "the preview gave way" wait_gone "$preview" 5
   mapfile -t copies < <(copies_since "$line")
   holder=
-  for p in "${copies[@]}"; do ls -l "/proc/$p/fd" 2>/dev/null | grep -q "\.in1$" && holder=$p; done
+  for p in "${copies[@]}"; do holds_lock "$p" && holder=$p; done
   check "a copy of the blank holds the lock" test -n "$holder"
+  check "the preview gave way and waits" eval 'running "$preview" && ! holds_lock "$preview"'
+  ticks=$(cpu "$preview")
+  sleep 5
+  used=$(($(cpu "$preview") - ticks))
+  echo "     the preview waiting for the lock used $used CPU ticks in 5 s"
+  check "the waiting preview uses no CPU" test "$used" -le 5
   unblank "${copies[@]}"
   check "unblanking leaves no copy of the blank running" is "$left" ""
+  check "the preview takes the lock again" wait_until 5 holds_lock "$preview"
+  check "and shows the clocks again" wait_until 5 preview_drawn "$work/preview-again.png"
+  check "the settings started it no more" is "$(copies_since "$line" | wc -l)" "${#copies[@]}"
 fi
+# The settings program itself (the preview's parent), not what started it.
+settings_program=$(awk '{print $4}' "/proc/$preview/stat" 2>/dev/null)
+[ -n "$settings_program" ] && kill "$settings_program" 2>/dev/null
 kill "$settings" 2>/dev/null
 wait "$settings" 2>/dev/null
+check "the preview ends with the settings" wait_gone "$preview" 5
+check "and leaves no lock" test ! -e "$work/clocksaver.in1"
 stop_session
 
 # None primary: the first one counts as the primary.

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "file_bytes.h"
+#include "os/posix/stop_signals.h"
 
 namespace fs = std::filesystem;
 
@@ -93,17 +94,25 @@ TEST_F(PosixLockTest, StrangersAtTheNameAreRefusedAndLeftAsTheyAre) {
 // to its holder. The holder is a child process, as a preview would be.
 class GiveWayTest : public ::testing::TestWithParam<bool> {
  protected:
-  // A child that takes the lock, says so and waits to be ended.
+  // A child that takes the lock, says so, lets go of it when asked and
+  // waits to be ended.
   pid_t StartHolder(bool givesWay) {
     int ready[2];
     if (::pipe(ready) != 0) return -1;
     const pid_t pid = ::fork();
     if (pid == 0) {
+      sigset_t asked;
+      sigemptyset(&asked);
+      sigaddset(&asked, kGiveWaySignal);
+      ::sigprocmask(SIG_BLOCK, &asked, nullptr);
       os::Lock lock;
       std::string error;
       const char ok = lock.Acquire(path_, error) == os::LockResult::Acquired ? '1' : '0';
       if (ok == '1' && givesWay) lock.GiveWay();
       if (::write(ready[1], &ok, 1) != 1) ::_exit(2);
+      int s = 0;
+      ::sigwait(&asked, &s);
+      lock.Release(error);
       for (;;) ::pause();
     }
     ::close(ready[1]);
@@ -117,7 +126,7 @@ class GiveWayTest : public ::testing::TestWithParam<bool> {
   std::string path_ = (folder_.path() / "saver.in1").string();
 };
 
-TEST_P(GiveWayTest, OnlyAPreviewIsEnded) {
+TEST_P(GiveWayTest, OnlyAPreviewLetsGo) {
   const bool givesWay = GetParam();
   const pid_t holder = StartHolder(givesWay);
   ASSERT_GT(holder, 0);
@@ -125,26 +134,23 @@ TEST_P(GiveWayTest, OnlyAPreviewIsEnded) {
   std::string error;
   ASSERT_EQ(mine.Acquire(path_, error), os::LockResult::Busy);
 
-  EXPECT_EQ(os::Lock::EndGivingWayHolder(path_), givesWay);
+  EXPECT_EQ(os::Lock::AskGivingWayHolder(path_), givesWay);
+  EXPECT_EQ(::waitpid(holder, nullptr, WNOHANG), 0) << "the holder was ended";
   if (givesWay) {
-    int status = 0;
-    ASSERT_EQ(::waitpid(holder, &status, 0), holder);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
     EXPECT_EQ(mine.Acquire(path_, error), os::LockResult::Acquired) << error;
     EXPECT_TRUE(mine.Release(error)) << error;
   } else {
-    EXPECT_EQ(::waitpid(holder, nullptr, WNOHANG), 0) << "a lock that does not give way was ended";
     EXPECT_EQ(mine.Acquire(path_, error), os::LockResult::Busy);
-    ::kill(holder, SIGKILL);
-    ::waitpid(holder, nullptr, 0);
   }
+  ::kill(holder, SIGKILL);
+  ::waitpid(holder, nullptr, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Holders, GiveWayTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Preview" : "NoPreview"; });
 
 TEST(GiveWay, NoFileNoHolder) {
-  EXPECT_FALSE(os::Lock::EndGivingWayHolder("/nonexistent/saver.in1"));
+  EXPECT_FALSE(os::Lock::AskGivingWayHolder("/nonexistent/saver.in1"));
 }
 
 }  // namespace

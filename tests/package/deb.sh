@@ -4,8 +4,9 @@
 # ordinary user under an X server of our own: the clocks (/S), the settings
 # (/C) saved into ~/.config/clocksaver, XScreenSaver finding the saver's
 # description and running it in its window, mate-screensaver listing,
-# previewing and running it, xsecurelock showing it until the password is
-# typed. Root's dialog writes nothing beside the program, a settings file
+# previewing and running it (the preview back after the blank), xsecurelock
+# showing it until the password is typed and through its resets (SIGUSR1).
+# The desktop entries pass desktop-file-validate. Root's dialog writes nothing beside the program, a settings file
 # an administrator put there gives a new user the starting values, and the
 # purge leaves nothing. The package and
 # the users are removed at the end. Needs root (77: skipped otherwise).
@@ -19,7 +20,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../lib/screen.sh"
 
 [ "$(id -u)" -eq 0 ] || { echo "SKIP: installing a package needs root"; exit 77; }
-needs cpack apt-get lintian useradd setpriv Xvfb xdotool import xscreensaver xscreensaver-command
+needs cpack apt-get lintian desktop-file-validate useradd setpriv Xvfb xdotool import xscreensaver xscreensaver-command
 if dpkg-query -W -f='${Status}' clocksaver 2>/dev/null | grep -q installed; then
   echo "SKIP: a clocksaver package is installed already; not touching it"
   exit 77
@@ -73,6 +74,21 @@ for f in /usr/share/xscreensaver/config/clocksaver.xml /usr/share/man/man1/clock
   /usr/share/applications/screensavers/clocksaver.desktop /usr/libexec/xsecurelock/saver_clocksaver; do
   check "ships $f" test -f "$f"
 done
+check "ships its icon" test -f /usr/share/icons/hicolor/128x128/apps/clocksaver.png
+# Both desktop entries valid (hints aside, which Debian's own screen-saver
+# entries get too), the savers' one naming the package's copy by its path.
+for f in /usr/share/applications/clocksaver-settings.desktop \
+  /usr/share/applications/screensavers/clocksaver.desktop; do
+  desktop-file-validate "$f" >"$work/validate.log" 2>&1
+  valid=$?
+  check "desktop-file-validate accepts $(basename "$f")" \
+    eval '[ "$valid" -eq 0 ] && ! grep -v ": hint: " "$work/validate.log" | grep -q .'
+  check "$(basename "$f") has a German name and the icon" \
+    eval 'grep -q "^Name\[de\]=" "$f" && grep -qx "Icon=clocksaver" "$f"'
+  sed 's/^/     /' "$work/validate.log"
+done
+check "the savers' entry runs the package's copy" grep -qx \
+  "Exec=/usr/libexec/xscreensaver/clocksaver /S" /usr/share/applications/screensavers/clocksaver.desktop
 check "--version gives the package's version" \
   test "$(/usr/bin/clocksaver --version)" = "clocksaver $version"
 # Installed-Size against what the installed files take on the disk (links
@@ -194,6 +210,12 @@ EOF
 chown "$user:" "$home/.xscreensaver"
 
 user_saver() { pgrep -u "$user" -x clocksaver | head -1; }
+holds_lock() { ls -l "/proc/$1/fd" 2>/dev/null | grep -q "\.in1$"; }
+# Something drawn in the window WINDOW (a screenshot of it in SHOT).
+window_drawn() {  # window_drawn WINDOW SHOT
+  screenshot "$2" "$1" &&
+    [ "$(convert "$2" -format '%[fx:maxima.intensity > 0.1 ? 1 : 0]' info:)" = 1 ]
+}
 # The user's clocksaver into the variable named, true when there is one.
 user_saver_into() { printf -v "$1" '%s' "$(user_saver)"; [ -n "${!1}" ]; }
 no_user_saver() { [ -z "$(user_saver)" ]; }
@@ -317,7 +339,8 @@ if command -v mate-screensaver >/dev/null && command -v dbus-launch >/dev/null; 
       eval '! grep -qz "^XDG_RUNTIME_DIR=" "/proc/$hack/environ"'
     wait_until 5 test -f "$runtime/clocksaver/clocksaver.in1"
     check "mate's blank: the lock in the user's runtime folder" test -f "$runtime/clocksaver/clocksaver.in1"
-    [ -n "$preview" ] && check "the preview gave way to mate's blank" wait_gone "$preview" 5
+    [ -n "$preview" ] && check "the preview gave way to mate's blank and waits" \
+      eval 'running "$preview" && ! holds_lock "$preview"'
     sleep 1
     shows_picture "mate's blank" "$work/mate.png" 400,100 700,50
     "${mate[@]}" clocksaver /C 2>"$work/mate-dialog.err" &
@@ -330,13 +353,20 @@ if command -v mate-screensaver >/dev/null && command -v dbus-launch >/dev/null; 
     fi
     "${mate[@]}" mate-screensaver-command --deactivate >/dev/null 2>&1
     check "mate-screensaver ends it" wait_gone "$hack" 5
-    check "and no lock is left" test ! -e "$runtime/clocksaver/clocksaver.in1"
+    if [ -n "$preview" ]; then
+      # mate's preferences start their preview once: it comes back by itself.
+      check "the preview takes the lock again" wait_until 5 holds_lock "$preview"
+      preview_window=$(tr '\0' '\n' <"/proc/$preview/environ" | sed -n 's/^XSCREENSAVER_WINDOW=//p')
+      check "and shows the clocks again" wait_until 5 window_drawn "$preview_window" "$work/mate-preview.png"
+    fi
   else
     fail "mate-screensaver did not start clocksaver: $(grep -i 'command\|exec' "$work/mate.log" | tail -3)"
   fi
   check "no runtime folder of Qt's left in /tmp" test ! -e "/tmp/runtime-$user"
   kill "$prefs" "$mate_pid" "$bus_pid" 2>/dev/null
   wait "$prefs" "$mate_pid" 2>/dev/null
+  [ -n "$preview" ] && check "the preview ends with mate's preferences" wait_gone "$preview" 5
+  check "and no lock is left" test ! -e "$runtime/clocksaver/clocksaver.in1"
   for p in $(pgrep -u "$user"); do kill "$p" 2>/dev/null; done
   [ -n "$made_runtime" ] && rm -rf "$runtime"
 else
@@ -349,12 +379,24 @@ fi
 if command -v xsecurelock >/dev/null && command -v chpasswd >/dev/null; then
   password=Cs-$$-lock
   echo "$user:$password" | chpasswd
-  "${as_user[@]}" XSECURELOCK_SAVER=saver_clocksaver xsecurelock >"$work/xsecurelock.log" 2>&1 &
+  # A prompt left alone closes after 2 s, and then xsecurelock resets its
+  # saver (SIGUSR1): the clocks go on, the lock kept.
+  "${as_user[@]}" XSECURELOCK_SAVER=saver_clocksaver XSECURELOCK_SAVER_RESET_ON_AUTH_CLOSE=1 \
+    XSECURELOCK_AUTH_TIMEOUT=2 xsecurelock >"$work/xsecurelock.log" 2>&1 &
   xsl=$!
   if hack=$(hosted_saver); then
     pass "xsecurelock runs it in its window"
     sleep 1
     shows_picture xsecurelock "$work/xsecurelock.png" 400,100 700,50
+    kill -USR1 "$hack"
+    sleep 0.5
+    check "SIGUSR1 leaves it running with its lock" eval 'running "$hack" && holds_lock "$hack"'
+    xdotool key space
+    sleep 4
+    check "the prompt closed by itself, xsecurelock still locked" running "$xsl"
+    check "xsecurelock's reset leaves it running with its lock" \
+      eval 'running "$hack" && holds_lock "$hack"'
+    shows_picture "xsecurelock after its reset" "$work/xsecurelock-reset.png" 400,100 700,50
     xdotool key space
     sleep 1
     xdotool type --delay 50 "$password"

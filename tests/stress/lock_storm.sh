@@ -24,12 +24,14 @@ lock=$work/clocksaver.in1
 # SIGTERM, as idle daemons do.
 end_copy() {
   local pid=$1 how=$2 win=$3
+  local want=0
   if [ "$how" = key ]; then
     xdotool windowfocus --sync "$win" key Escape 2>/dev/null
   else
     kill -TERM "$pid"
+    want=143  # by the signal itself
   fi
-  ends_with "$pid" 0 "copy $pid ends by $how with 0" 3
+  ends_with "$pid" "$want" "copy $pid ends by $how with $want" 3
 }
 
 storm() {  # storm <mode> <round>

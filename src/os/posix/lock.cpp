@@ -103,14 +103,14 @@ void Lock::GiveWay() {
   if (fd_ >= 0) ::fcntl(fd_, F_SETLK, &record);
 }
 
-bool Lock::EndGivingWayHolder(const std::string& path) {
+bool Lock::AskGivingWayHolder(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
   struct flock record = WholeFile();
   bool free = false;
   if (::fcntl(fd, F_GETLK, &record) == 0 && record.l_type != F_UNLCK && record.l_pid > 0 &&
-      ::kill(record.l_pid, SIGTERM) == 0) {
-    // It ends the normal way, in a few milliseconds.
+      ::kill(record.l_pid, kGiveWaySignal) == 0) {
+    // It lets go in a few milliseconds.
     const timespec step{0, 10 * 1000 * 1000};
     for (int i = 0; i < 300 && !(free = ::flock(fd, LOCK_EX | LOCK_NB) == 0); ++i) {
       ::nanosleep(&step, nullptr);

@@ -86,6 +86,6 @@ bool Lock::Release(std::string& error) {
 // No previews here: the lock never gives way.
 void Lock::GiveWay() {}
 
-bool Lock::EndGivingWayHolder(const std::string&) { return false; }
+bool Lock::AskGivingWayHolder(const std::string&) { return false; }
 
 }  // namespace os
