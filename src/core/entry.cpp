@@ -43,7 +43,8 @@ int RunProgram(plat::Platform& platform, const std::string& executable,
   settingsFileName = places.settings;
   startingSettingsFileName = places.startingSettings;
   std::string error;
-  if (!MakeFolders(places, error)) {
+  LockFolders folders(places);
+  if (!folders.Make(error)) {
     os::ReportError(error);
     return 1;
   }
@@ -59,10 +60,10 @@ int RunProgram(plat::Platform& platform, const std::string& executable,
   // blank can end it: the blank takes the lock once it has let go.
   const bool preview = hosted && platform.HostWindowIsPreview();
   os::Lock lock;
-  os::LockResult locked = lock.Acquire(lockFileName, error);
+  os::LockResult locked = folders.Acquire(lock, error);
   if (locked == os::LockResult::Busy && hosted && !preview &&
       os::Lock::EndGivingWayHolder(lockFileName)) {
-    locked = lock.Acquire(lockFileName, error);
+    locked = folders.Acquire(lock, error);
   }
   if (locked == os::LockResult::Acquired && preview) lock.GiveWay();
   switch (locked) {
