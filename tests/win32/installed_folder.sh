@@ -5,7 +5,8 @@
 # second user's %APPDATA%\clocksaver, nothing beside the shared .scr, and
 # the first user's uninstall takes the folder away. The first user's copy
 # reached by another name (Z:\...) is the installed one: its dialog does not
-# open beside the D: copy's. Without root's rights (see unprivileged.sh).
+# open beside the D: copy's; and a folder of installs (%LOCALAPPDATA%\Programs)
+# reached by its Z: name is one all the same, by its identity. Without root's rights (see unprivileged.sh).
 #   installed_folder.sh SETUP_EXE WINE_RUN PREFIX
 # Ends with 77 (skipped) where there is no display or no xdotool.
 set -uo pipefail
@@ -66,6 +67,26 @@ if opened Bildschirmschoner-Einstellungen "the first user's /C"; then
   xdotool key Escape
   wait_end "$started" 10
 fi
+
+# A copy nobody installed, in %LOCALAPPDATA%\Programs (a folder of
+# installs), started by its Z: name: the same folder by its identity, so
+# its settings go to %APPDATA%, not beside it.
+programs=$("$run" winepath -u "$("$run" cmd /c echo %LOCALAPPDATA% 2>/dev/null | tr -d '\r')\Programs" 2>/dev/null |
+  tr -d '\r')
+mkdir -p "$programs/Andere"
+cp "$uhr/clocksaver.scr" "$programs/Andere/"
+first_settings=$(appdata_of "$first")/clocksaver.in1.ini
+rm -f "$first_settings"
+start "Z:$(printf '%s' "$programs/Andere/clocksaver.scr" | tr / '\\')" /C
+if opened Bildschirmschoner-Einstellungen "the copy in Programs by its Z: name"; then
+  xdotool type --delay 30 "Zett"
+  xdotool key Return
+  wait_end "$started" 10
+  check "by its Z: name in Programs it saves in %APPDATA% ($code), nothing beside it" \
+    eval '[ "$code" = 0 ] && [ "$(head -1 "$first_settings" 2>/dev/null | tr -d "\r")" = Zett ] &&
+      [ "$(ls -A "$programs/Andere")" = clocksaver.scr ]'
+fi
+rm -rf "$programs/Andere"
 
 # The uninstaller as it runs itself: a copy in the temporary folder, told
 # the install folder with _?=, waited for to its real end.
