@@ -112,7 +112,8 @@ FilePlaces FilePlacesFor(std::string_view executablePath, const Environment& env
   return places;
 }
 
-LockFolders::LockFolders(const FilePlaces& places) : lock_(places.lock), folder_(places.lockFolder) {}
+LockFolders::LockFolders(const FilePlaces& places)
+    : lock_(places.lock), folder_(places.lockFolder) {}
 
 LockFolders::~LockFolders() {
   // Innermost first; one that is not empty keeps those above it.

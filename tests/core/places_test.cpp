@@ -107,7 +107,8 @@ const PlaceCase kCases[] = {
     {"StoredSettingsStillFoundBeside", false, true,
      {{"XDG_CONFIG_HOME", "@/cfg"}, {"HOME", "@/home"}},
      "@/sysrun/clocksaver/saver.in1", "@/bin/saver.in1.ini", "@/sysrun/clocksaver", ""},
-    {"StoredSettingsBesideLockInConfig", false, true, {{"XDG_CONFIG_HOME", "@/cfg"}, {"HOME", "@/home"}},
+    {"StoredSettingsBesideLockInConfig", false, true,
+     {{"XDG_CONFIG_HOME", "@/cfg"}, {"HOME", "@/home"}},
      "@/home/.config/clocksaver/saver.in1", "@/bin/saver.in1.ini", "@/home/.config/clocksaver", "",
      "", "@/bin/saver", false, "@/nowhere"},
     // Folders of the system, which root can write: the user's folders all
@@ -124,7 +125,8 @@ const PlaceCase kCases[] = {
     // package's copy, though the folder is the user's to write.
     {"InstalledUnderAPrefix", true, true, {{"HOME", "@/home"}},
      "@/sysrun/clocksaver/saver.in1", "@/home/.config/clocksaver/saver.in1.ini",
-     "@/sysrun/clocksaver", "@/home/.config/clocksaver", "@/bin/saver.in1.ini", "@/bin/saver", true},
+     "@/sysrun/clocksaver", "@/home/.config/clocksaver", "@/bin/saver.in1.ini", "@/bin/saver",
+     true},
     // The system's folder reached through a link is still the system's.
     {"SystemFolderThroughALink", false, false, {{"HOME", "@/home"}},
      "@/sysrun/clocksaver/saver.in1", "@/home/.config/clocksaver/saver.in1.ini",
@@ -299,7 +301,8 @@ TEST(LockFoldersTest, RemovedOnlyWhenMadeAndEmpty) {
       if (settingsSaved) WriteBytes(lockFolder / "saver.in1.ini", "");
       ASSERT_TRUE(lock.Release(error)) << error;
     }
-    EXPECT_EQ(fs::exists(lockFolder), stays) << lockFolder << (settingsSaved ? " with settings" : "");
+    EXPECT_EQ(fs::exists(lockFolder), stays)
+        << lockFolder << (settingsSaved ? " with settings" : "");
     if (lockFolder == made && !stays) {
       EXPECT_FALSE(fs::exists(folder.path() / "made"));
     }
