@@ -29,7 +29,8 @@ int Print(const std::string& text) {
 // again once it is free: the host started it once and starts it no more.
 // Nothing when the lock is to be released as usual, else the exit code
 // (the lock is not held then).
-std::optional<int> ShowClocks(plat::Platform& platform, os::Lock& lock, bool preview) {
+std::optional<int> ShowClocks(plat::Platform& platform, LockFolders& folders, os::Lock& lock,
+                              bool preview) {
   for (;;) {
     {
       THauptwin form(platform);
@@ -41,9 +42,9 @@ std::optional<int> ShowClocks(plat::Platform& platform, os::Lock& lock, bool pre
       os::ReportError("cannot remove lock file " + lockFileName + ": " + error);
       return 1;
     }
-    const std::optional<int> ended = platform.CoverHostWindowUntil([&lock] {
+    const std::optional<int> ended = platform.CoverHostWindowUntil([&folders, &lock] {
       std::string ignored;  // a lock that cannot be made now may be later
-      if (lock.Acquire(lockFileName, ignored) != os::LockResult::Acquired) return false;
+      if (folders.Acquire(lock, ignored) != os::LockResult::Acquired) return false;
       lock.GiveWay();
       return true;
     });
@@ -71,7 +72,8 @@ int RunProgram(plat::Platform& platform, const std::string& executable,
   settingsFileName = places.settings;
   startingSettingsFileName = places.startingSettings;
   std::string error;
-  if (!MakeFolders(places, error)) {
+  LockFolders folders(places);
+  if (!folders.Make(error)) {
     os::ReportError(error);
     return 1;
   }
@@ -87,13 +89,13 @@ int RunProgram(plat::Platform& platform, const std::string& executable,
   // blank can ask for it: the blank takes the lock once it has let go.
   const bool preview = hosted && platform.HostWindowIsPreview();
   os::Lock lock;
-  os::LockResult locked = lock.Acquire(lockFileName, error);
+  os::LockResult locked = folders.Acquire(lock, error);
   // A preview that lets go tries again a second later; should it come
   // first all the same, ask again.
   for (int asked = 0; locked == os::LockResult::Busy && hosted && !preview && asked < 3 &&
                       os::Lock::AskGivingWayHolder(lockFileName);
        ++asked) {
-    locked = lock.Acquire(lockFileName, error);
+    locked = folders.Acquire(lock, error);
   }
   if (locked == os::LockResult::Acquired && preview) lock.GiveWay();
   switch (locked) {
@@ -115,7 +117,7 @@ int RunProgram(plat::Platform& platform, const std::string& executable,
       break;
     }
     case RunMode::Display:
-      if (const std::optional<int> ended = ShowClocks(platform, lock, preview)) return *ended;
+      if (const std::optional<int> ended = ShowClocks(platform, folders, lock, preview)) return *ended;
       break;
     case RunMode::None:
     case RunMode::Help:

@@ -82,15 +82,19 @@ bool FolderWritable(std::string_view folder) {
   return os::MayCreateIn(path) && !(os::kFolderMarkCounts && MarkedReadOnly(path));
 }
 
-bool MakeFolder(std::string_view folder, std::string& reason) {
+bool MakeFolder(std::string_view folder, std::string& reason, std::vector<std::string>* made) {
   const fs::path path = os::PathOf(folder);
   std::error_code ec;
   if (fs::is_directory(path, ec)) return true;
   const fs::path parent = path.parent_path();
-  if (!parent.empty() && parent != path && !MakeFolder(os::NameOf(parent), reason)) return false;
+  if (!parent.empty() && parent != path && !MakeFolder(os::NameOf(parent), reason, made)) {
+    return false;
+  }
   // Another copy may make it at the same moment: what counts is that it is
   // there afterwards.
-  return os::MakeOneFolder(path, reason);
+  if (!os::MakeOneFolder(path, reason)) return false;
+  if (made) made->push_back(std::string(folder));
+  return true;
 }
 
 }  // namespace files

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace files {
 
@@ -24,6 +25,8 @@ bool FolderWritable(std::string_view folder);
 
 // Creates folder and any missing folder above it, each new one private to
 // the user (0700 on POSIX). True when it exists as a folder afterwards.
-bool MakeFolder(std::string_view folder, std::string& reason);
+// made, when given, receives the folders this call made, innermost last.
+bool MakeFolder(std::string_view folder, std::string& reason,
+                std::vector<std::string>* made = nullptr);
 
 }  // namespace files

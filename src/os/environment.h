@@ -16,6 +16,11 @@ using Environment = std::function<std::optional<std::string>(const char* name)>;
 // This process's own (UTF-8 on Windows).
 std::optional<std::string> EnvironmentValue(const char* name);
 
+// The variable as the parent process was started with it, for a host that
+// passes its child only a few of its own: only when the parent is this
+// user's own process (POSIX, from /proc); nothing on Windows.
+std::optional<std::string> ParentEnvironmentValue(const char* name);
+
 // The environment as folder variables are read: empty values and relative
 // names count as unset.
 inline Environment AbsoluteOnly(Environment environment) {

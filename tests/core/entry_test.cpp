@@ -434,23 +434,21 @@ TEST_F(EntryTest, AFolderThatCannotServeSendsTheFilesToTheUsersFolders) {
   if (os::RuntimeFolder([](const char*) { return std::nullopt; })) {
     GTEST_SKIP() << "this user has a runtime folder of the system's";
   }
-  std::filesystem::create_directories(user / "run");
-  std::filesystem::permissions(user / "run", std::filesystem::perms::owner_all);
+  // The lock's folder follows HOME, not the variables a host may drop.
+  ScopedEnvironment home("HOME", (user / "home").string());
   ScopedEnvironment config("XDG_CONFIG_HOME", (user / "config").string());
-  ScopedEnvironment runtime("XDG_RUNTIME_DIR", (user / "run").string());
+  ScopedEnvironment runtime("XDG_RUNTIME_DIR", (user / "config").string());
   const std::filesystem::path settingsFolder = user / "config" / "clocksaver";
-  const std::filesystem::path lockFolder = user / "run" / "clocksaver";
+  const std::filesystem::path lockFolder = user / "home" / ".config" / "clocksaver";
 #endif
   FakePlatform p;
   HoldsWhileRunning(p, (lockFolder / "saver.in1").string());
   EXPECT_EQ(Run(p, {"/C"}, (folder_.path() / "gone" / "saver").string()), 0);
   EXPECT_TRUE(Logged(p, "run"));
   EXPECT_EQ(SettingsFileName(), (settingsFolder / "saver.in1.ini").string());
-  EXPECT_TRUE(std::filesystem::is_directory(lockFolder));
+  EXPECT_FALSE(std::filesystem::exists(lockFolder)) << "made for the lock, left empty";
+  EXPECT_FALSE(std::filesystem::exists(user)) << "nothing made stays";
   EXPECT_EQ(errors_, "");
-#ifndef _WIN32
-  EXPECT_FALSE(std::filesystem::exists(settingsFolder)) << "made with nothing in it";
-#endif
   std::string reason;
   ASSERT_TRUE(SaveSettings("QZ0TRX", "0", "0", &reason)) << reason;
   EXPECT_TRUE(std::filesystem::is_regular_file(settingsFolder / "saver.in1.ini"));
@@ -461,14 +459,18 @@ TEST_F(EntryTest, AUserFolderThatCannotBeMadeIsReportedWithExitCodeOne) {
   WriteBytes(blocker, "");
 #ifdef _WIN32
   ScopedEnvironment appData("APPDATA", blocker.string());
+  const std::filesystem::path lockFolder = blocker / "clocksaver";
 #else
-  ScopedEnvironment config("XDG_CONFIG_HOME", blocker.string());
-  ScopedEnvironment runtime("XDG_RUNTIME_DIR", "");
+  if (os::RuntimeFolder([](const char*) { return std::nullopt; })) {
+    GTEST_SKIP() << "this user has a runtime folder of the system's";
+  }
+  ScopedEnvironment home("HOME", blocker.string());
+  const std::filesystem::path lockFolder = blocker / ".config" / "clocksaver";
 #endif
   FakePlatform p;
   EXPECT_EQ(Run(p, {"/S"}, (folder_.path() / "gone" / "saver").string()), 1);
   EXPECT_TRUE(p.log.empty());
-  EXPECT_EQ(errors_.rfind("clocksaver: cannot create folder " + (blocker / "clocksaver").string() + ": ", 0),
+  EXPECT_EQ(errors_.rfind("clocksaver: cannot create folder " + lockFolder.string() + ": ", 0),
             0u) << errors_;
   EXPECT_EQ(errors_.find('\n'), errors_.size() - 1);  // one line
 }
@@ -477,18 +479,16 @@ TEST_F(EntryTest, AUserFolderThatCannotBeMadeIsReportedWithExitCodeOne) {
 // A lock that can be made is all a start needs: without a folder for the
 // settings the program runs on the defaults.
 TEST_F(EntryTest, ASettingsFolderThatCannotBeMadeLeavesTheDefaults) {
-  const std::filesystem::path blocker = folder_.path() / "file", run = folder_.path() / "run";
+  const std::filesystem::path blocker = folder_.path() / "file", home = folder_.path() / "home";
   WriteBytes(blocker, "");
   if (os::RuntimeFolder([](const char*) { return std::nullopt; })) {
     GTEST_SKIP() << "this user has a runtime folder of the system's";
   }
-  std::filesystem::create_directories(run);
-  std::filesystem::permissions(run, std::filesystem::perms::owner_all);
   ScopedEnvironment config("XDG_CONFIG_HOME", blocker.string());
-  ScopedEnvironment runtime("XDG_RUNTIME_DIR", run.string());
+  ScopedEnvironment homeValue("HOME", home.string());
   for (const char* mode : {"/S", "/C"}) {
     FakePlatform p;
-    HoldsWhileRunning(p, (run / "clocksaver" / "saver.in1").string());
+    HoldsWhileRunning(p, (home / ".config" / "clocksaver" / "saver.in1").string());
     EXPECT_EQ(Run(p, {mode}, (folder_.path() / "gone" / "saver").string()), 0) << mode;
     EXPECT_TRUE(Logged(p, "run")) << mode << ": " << errors_;
     EXPECT_EQ(SettingsFileName(), (blocker / "clocksaver" / "saver.in1.ini").string());

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Something else at the lock file's name: a symbolic link (to a file with
 # content, to nowhere), a FIFO, a second name of another file, a file of
-# another user. Every start (/S, /C, none) ends with exit 1 and one line on
-# stderr and leaves it all as it was: no link followed, nothing emptied,
+# another user. Every start of a mode (/S, /C) ends with exit 1 and one line
+# on stderr, one that names no mode ends silently with 0, and each leaves it
+# all as it was: no link followed, nothing emptied,
 # nothing removed. A plain file of one's own left behind does not block.
 #   lock_name.sh path/to/clocksaver      (77: skipped)
 set -u
@@ -55,9 +56,14 @@ for c in $cases; do
     # A start that takes the link would show its window and wait.
     timeout -s KILL 10 "$work/clocksaver" "${args[@]}" >"$work/stdout" 2>"$work/stderr"
     code=$?
-    check "$name: ends with 1" is "$code" 1
-    check "$name: one line on stderr" is "$(wc -l <"$work/stderr")" 1
-    check "$name: the line names the lock" grep -q "^clocksaver: cannot create lock file $lock: " "$work/stderr"
+    if [ "$mode" = none ]; then
+      # A start that names no mode does not look at the lock at all.
+      check "$name: ends with 0, silent" eval '[ "$code" = 0 ] && [ ! -s "$work/stderr" ]'
+    else
+      check "$name: ends with 1" is "$code" 1
+      check "$name: one line on stderr" is "$(wc -l <"$work/stderr")" 1
+      check "$name: the line names the lock" grep -q "^clocksaver: cannot create lock file $lock: " "$work/stderr"
+    fi
     check "$name: everything as it was" is "$(state)" "$before"
     rm -f "$lock" "$victim"
   done

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The program in a folder it cannot write: the lock and the settings go to
 # the user's own folders (XDG variables set, unset, or naming a folder not
-# there), a settings file already beside the program is still the one used,
-# a home that cannot be written leaves the defaults while the lock can be
-# made, and two users running it at once each have a lock of their own.
+# there; the lock's place follows neither), a settings file already beside
+# the program is still the one used, a settings folder that cannot be
+# written leaves the defaults while the lock can be made, a home that cannot
+# be written and no runtime folder of the system's give one line and exit
+# 1, and two users running it at once each have a lock of their own.
 #   readonly_folder.sh path/to/clocksaver path/to/clocksaver-snapshot   (77: skipped)
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -50,6 +52,18 @@ places() {
     tr '\n' ' ' | sed 's/ $//'
 }
 
+# The lock's place for the user of uid $1 with the home $2: the system's
+# runtime folder when it serves, else the home's config folder.
+lock_of() {
+  local runtime=/run/user/$1
+  if [ -d "$runtime" ] && [ "$(stat -c '%u %a' "$runtime")" = "$1 700" ]; then
+    echo "$runtime/clocksaver/clocksaver.in1"
+  else
+    echo "$2/.config/clocksaver/clocksaver.in1"
+  fi
+}
+uid=$(id -u)
+
 expect_places() {  # expect_places <case> <settings> <lock> env...
   local name=$1 want="$2 $3" got
   shift 3
@@ -66,9 +80,11 @@ display_and_dialog() {  # display_and_dialog <case> <settings> <lock> env...
   pid=$!
   if win=$(wait_window "$pid" 10); then
     [ -f "$lock" ] || fail "$name: /S holds no lock at $lock"
+    [ "$(stat -c %a "${lock%/*}")" = 700 ] || fail "$name: the lock's folder is not private"
     xdotool windowfocus --sync "$win" key Escape
     ends_with "$pid" 0 "$name: /S ends with 0" 10
     [ ! -e "$lock" ] || fail "$name: /S left its lock"
+    [ -d "${lock%/*}" ] && [ -z "$(ls -A "${lock%/*}")" ] && fail "$name: /S left an empty ${lock%/*}"
   else
     fail "$name: /S shows nothing: $(cat "$work/err")"
     kill -KILL "$pid" 2>/dev/null
@@ -88,20 +104,17 @@ display_and_dialog() {  # display_and_dialog <case> <settings> <lock> env...
 }
 
 mkdir -m 700 "$work/run"
-display_and_dialog "XDG variables set" \
-  "$work/cfg/clocksaver/clocksaver.in1.ini" "$work/run/clocksaver/clocksaver.in1" \
+lock=$(lock_of "$uid" "$work/home")
+display_and_dialog "XDG variables set" "$work/cfg/clocksaver/clocksaver.in1.ini" "$lock" \
   HOME="$work/home" XDG_CONFIG_HOME="$work/cfg" XDG_RUNTIME_DIR="$work/run"
-[ "$(stat -c %a "$work/run/clocksaver")" = 700 ] || fail "the lock's folder is not private"
-expect_places "XDG variables set" \
-  "$work/cfg/clocksaver/clocksaver.in1.ini" "$work/run/clocksaver/clocksaver.in1" \
+expect_places "XDG variables set" "$work/cfg/clocksaver/clocksaver.in1.ini" "$lock" \
   HOME="$work/home" XDG_CONFIG_HOME="$work/cfg" XDG_RUNTIME_DIR="$work/run"
 
-display_and_dialog "XDG variables unset" \
-  "$work/home/.config/clocksaver/clocksaver.in1.ini" "$work/home/.config/clocksaver/clocksaver.in1" \
+display_and_dialog "XDG variables unset" "$work/home/.config/clocksaver/clocksaver.in1.ini" "$lock" \
   HOME="$work/home"
 
 display_and_dialog "XDG variables naming folders not there" \
-  "$work/new/cfg/clocksaver/clocksaver.in1.ini" "$work/new/cfg/clocksaver/clocksaver.in1" \
+  "$work/new/cfg/clocksaver/clocksaver.in1.ini" "$lock" \
   HOME="$work/home" XDG_CONFIG_HOME="$work/new/cfg" XDG_RUNTIME_DIR="$work/gone"
 
 # A settings file beside the program is still read from there: the caption
@@ -109,7 +122,7 @@ display_and_dialog "XDG variables naming folders not there" \
 chmod u+w "$ro"
 printf 'BESIDE\r\n0\r\n-1\r\n' >"$ro/clocksaver.in1.ini"
 chmod 555 "$ro"
-expect_places "settings beside" "$ro/clocksaver.in1.ini" "$work/run/clocksaver/clocksaver.in1" \
+expect_places "settings beside" "$ro/clocksaver.in1.ini" "$lock" \
   HOME="$work/home" XDG_CONFIG_HOME="$work/cfg" XDG_RUNTIME_DIR="$work/run"
 "${with_env[@]}" HOME="$work/home" XDG_CONFIG_HOME="$work/cfg" XDG_RUNTIME_DIR="$work/run" "$exe" /S &
 pid=$!
@@ -201,14 +214,26 @@ if [ "$(id -u)" -ne 0 ] || [ "${#as[@]}" -gt 0 ]; then
     [ -z "$(find "$work/rohome" -mindepth 1)" ] || fail "$name: written: $(find "$work/rohome" -mindepth 1)"
     [ "$failures" = "$before" ] && echo "$name: /S runs, /C reports the failed save"
   }
-  read_only_case "read-only home" "$work/rorun/clocksaver/clocksaver.in1" no \
-    HOME="$work/rohome" XDG_RUNTIME_DIR="$work/rorun"
-  read_only_case "read-only XDG_CONFIG_HOME" "$work/rorun/clocksaver/clocksaver.in1" no \
+  uuid=$("${as[@]}" id -u)
+  read_only_case "read-only XDG_CONFIG_HOME" "$(lock_of "$uuid" "$work/uhome")" no \
     HOME="$work/uhome" XDG_CONFIG_HOME="$work/rohome" XDG_RUNTIME_DIR="$work/rorun"
   # Without a runtime folder Qt makes one in the temporary folder, and says
   # so when it cannot.
-  read_only_case "no runtime folder to be had" "$work/uhome/.config/clocksaver/clocksaver.in1" yes \
+  read_only_case "no runtime folder to be had" "$(lock_of "$uuid" "$work/uhome")" yes \
     HOME="$work/uhome" TMPDIR="$work/rohome"
+  # A home that cannot be written holds no lock: unless the system keeps a
+  # runtime folder for the user, one line and exit 1, whatever
+  # XDG_RUNTIME_DIR says (a copy started without it could not find it).
+  lock=$(lock_of "$uuid" "$work/rohome")
+  if [ "$lock" = "$work/rohome/.config/clocksaver/clocksaver.in1" ]; then
+    "${as[@]}" "${with_env[@]}" HOME="$work/rohome" XDG_RUNTIME_DIR="$work/rorun" "$exe" /S 2>"$work/err" &
+    ends_with "$!" 1 "read-only home: /S ends with 1"
+    [ "$(said | wc -l)" = 1 ] && said | grep -q "cannot create folder $work/rohome/" ||
+      fail "read-only home: not one line naming the folder: $(said)"
+    [ -z "$(find "$work/rohome" "$work/rorun" -mindepth 1)" ] || fail "read-only home: made something"
+  else
+    read_only_case "read-only home" "$lock" no HOME="$work/rohome"
+  fi
 else
   echo "read-only home: skipped (root without useradd or setpriv)"
 fi

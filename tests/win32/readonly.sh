@@ -49,7 +49,7 @@ show() {
 
 show "no settings anywhere"
 plain=$white
-check "the folder %APPDATA%\\clocksaver is made" [ -d "$user_dir" ]
+check "the folder %APPDATA%\\clocksaver, made for the lock, is gone with it" [ ! -e "$user_dir" ]
 
 start "$dir/clocksaver.scr" /c:1234
 if opened Bildschirmschoner-Einstellungen /C; then

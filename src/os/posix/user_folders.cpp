@@ -12,57 +12,69 @@ namespace os {
 
 namespace {
 
-// The user's home folder in the password database, for when $HOME is not
-// set; empty when there is none.
-std::string HomeFolder() {
-  if (const passwd* pw = ::getpwuid(::getuid()); pw != nullptr && pw->pw_dir != nullptr) {
-    return pw->pw_dir;
-  }
-  return {};
-}
-
 // A runtime folder as the system makes one: a folder of this user that no
 // one else may enter.
 bool PrivateFolder(const std::string& folder) {
   struct stat st {};
-  return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
-         (st.st_mode & 07777) == 0700;
+  return !folder.empty() && ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+         st.st_uid == ::geteuid() && (st.st_mode & 07777) == 0700;
 }
 
 }  // namespace
 
+const char kInstalledMark[] = "../share/clocksaver/installed";
+
+Account ThisAccount() {
+  Account account;
+  if (const passwd* pw = ::getpwuid(::geteuid()); pw != nullptr && pw->pw_dir != nullptr &&
+                                                  pw->pw_dir[0] == '/') {
+    account.home = pw->pw_dir;
+  }
+  account.runtime = "/run/user/" + std::to_string(::geteuid());
+  return account;
+}
+
 std::optional<std::string> RuntimeFolder(const Environment& absolute) {
   // The system's folder first: some hosts start the saver without
-  // XDG_RUNTIME_DIR, and every copy of a user must find the same lock.
-  const std::string system = "/run/user/" + std::to_string(::geteuid());
+  // XDG_RUNTIME_DIR.
+  const std::string system = ThisAccount().runtime;
   if (PrivateFolder(system)) return system;
   const auto runtime = absolute("XDG_RUNTIME_DIR");
   if (runtime && PrivateFolder(*runtime)) return runtime;
   return std::nullopt;
 }
 
-std::optional<UserFolders> UserFoldersFrom(const Environment& absolute) {
+std::optional<UserFolders> UserFoldersFrom(const Environment& absolute, const Account& account) {
+  // HOME, which every host passes on, else the system's word.
+  const std::string home = absolute("HOME").value_or(account.home);
   std::string config;
   if (const auto xdg = absolute("XDG_CONFIG_HOME")) {
     config = *xdg;
-  } else {
-    std::string home;
-    if (const auto value = absolute("HOME")) home = *value;
-    if (home.empty()) home = HomeFolder();
-    if (home.empty()) return std::nullopt;
+  } else if (!home.empty()) {
     config = Join(home, ".config");
+  } else {
+    return std::nullopt;
   }
-  const std::string settings = Join(config, "clocksaver");
-  // The runtime folder is the system's to make: one that is not there, or
-  // not private, does not serve.
-  if (const auto runtime = RuntimeFolder(absolute)) {
-    return UserFolders{settings, Join(*runtime, "clocksaver")};
+  UserFolders folders{Join(config, "clocksaver"), {}};
+  // Not from XDG_RUNTIME_DIR or XDG_CONFIG_HOME, which some hosts drop: a
+  // copy started with them and one started without meet at the same lock.
+  if (PrivateFolder(account.runtime)) {
+    folders.lock = Join(account.runtime, "clocksaver");
+  } else if (!home.empty()) {
+    folders.lock = Join(Join(home, ".config"), "clocksaver");
+  } else {
+    folders.lock = folders.settings;
   }
-  return UserFolders{settings, settings};
+  return folders;
 }
 
 std::vector<std::filesystem::path> SystemFolders(const Environment&) {
   return {"/usr", "/opt", "/bin", "/sbin", "/lib", "/lib32", "/lib64", "/libx32"};
+}
+
+bool InstalledIn(const std::filesystem::path& folder) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(folder / kInstalledMark, ec);
 }
 
 }  // namespace os

@@ -15,3 +15,10 @@ std::optional<std::string> EnvironmentValue(const char* name) {
 }
 
 }  // namespace os
+
+namespace os {
+
+// Windows hosts pass their whole environment on.
+std::optional<std::string> ParentEnvironmentValue(const char*) { return std::nullopt; }
+
+}  // namespace os

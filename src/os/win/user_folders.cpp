@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <string>
+#include <system_error>
 
 #include "os/paths.h"
 #include "os/win/wide.h"
@@ -34,7 +35,11 @@ std::optional<std::filesystem::path> InstalledFolder() {
 
 }  // namespace
 
-std::optional<UserFolders> UserFoldersFrom(const Environment& absolute) {
+const char kInstalledMark[] = "uninstall.exe";
+
+Account ThisAccount() { return {}; }
+
+std::optional<UserFolders> UserFoldersFrom(const Environment& absolute, const Account&) {
   const auto appData = absolute("APPDATA");
   if (!appData) return std::nullopt;
   const std::string folder = Join(*appData, "clocksaver");
@@ -57,6 +62,13 @@ std::vector<std::filesystem::path> SystemFolders(const Environment& absolute) {
   // folder away.
   if (const auto installed = InstalledFolder()) tops.push_back(*installed);
   return tops;
+}
+
+// Our installer leaves its uninstaller beside the .scr, whoever installed
+// it: a second user reaching the same folder finds it too.
+bool InstalledIn(const std::filesystem::path& folder) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(folder / kInstalledMark, ec);
 }
 
 }  // namespace os
