@@ -71,7 +71,8 @@ check "XScreenSaver's folder links to it" \
   test "$(readlink -f /usr/libexec/xscreensaver/clocksaver)" = /usr/bin/clocksaver
 for f in /usr/share/xscreensaver/config/clocksaver.xml /usr/share/man/man1/clocksaver.1.gz \
   /usr/share/applications/clocksaver-settings.desktop /usr/share/doc/clocksaver/copyright \
-  /usr/share/applications/screensavers/clocksaver.desktop /usr/libexec/xsecurelock/saver_clocksaver; do
+  /usr/share/applications/screensavers/clocksaver.desktop /usr/libexec/xsecurelock/saver_clocksaver \
+  /usr/share/clocksaver/installed; do
   check "ships $f" test -f "$f"
 done
 check "ships its icon" test -f /usr/share/icons/hicolor/128x128/apps/clocksaver.png
@@ -160,6 +161,7 @@ if win=$(wait_window "$pid" 10); then
   xdotool windowfocus --sync "$win" key Escape
   wait "$pid"
   check "/S: ends with 0 on a key" test $? -eq 0
+  check "/S: no empty folder left for the lock" test ! -e "$home/.config/clocksaver"
 else
   fail "/S shows nothing: $(cat "$work/display.err")"
   kill -KILL "$pid" 2>/dev/null
