@@ -8,6 +8,8 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-qpa-plugins libgl-dev libxcb1-dev libxcb-shm0-dev
+  # the window system's own screen sizes (Qt's platform headers)
+  qt6-base-private-dev
   # the Debian package: cpack looks at its files with file(1)
   file
   # xdpyinfo: tools/display.sh asks whether a display is reachable

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
+#include <qpa/qplatformscreen.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -253,9 +254,10 @@ QSize QtDisplayWindow::DeviceScreenSize() const {
   // The screen's own pixels, whatever the toolkit's scale: the display is
   // laid out and computed on them and shown one to one.
   if (screenSize_.isValid()) return screenSize_;
-  const QSize logical = form_->screen()->geometry().size();
-  const qreal ratio = Ratio();
-  return {qRound(logical.width() * ratio), qRound(logical.height() * ratio)};
+  // The window system's own size and ratio: the toolkit's logical size is
+  // rounded at a scale of its own (1366 / 1.5 gives 911).
+  const QPlatformScreen& screen = *form_->screen()->handle();
+  return screen.geometry().size() * screen.devicePixelRatio();
 }
 
 qreal QtDisplayWindow::Ratio() const { return form_->devicePixelRatioF(); }

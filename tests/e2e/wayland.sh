@@ -6,7 +6,9 @@
 # The screen must equal the snapshot tool's whole frame at the output's own
 # pixels, at a fixed time; with a SCALE, weston's output has that scale; with
 # a FACTOR the toolkit scales by it (Qt's own, fractional scaling).
-#   wayland.sh path/to/clocksaver path/to/picture.bmp [SCALE [FACTOR]]   (77: skipped)
+# A SIZE is the output's own pixels (by default one whose logical pixels are
+# whole).
+#   wayland.sh path/to/clocksaver path/to/picture.bmp [SCALE [FACTOR [SIZE]]]   (77: skipped)
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../lib/check.sh"
@@ -29,13 +31,15 @@ cleanup() {
 trap cleanup EXIT
 chmod 700 "$work"
 
-start_xvfb 1024x768 || { echo "SKIP: Xvfb cannot start here"; exit 77; }
-export XDG_RUNTIME_DIR=$work WAYLAND_DISPLAY=clocksaver-test
 # At a scale the output is 1024 x 768 of its own pixels, its window as large.
 size=800x600
 [ "$scale" = 1 ] || size=1024x768
 # A size whose logical pixels at the factor are whole.
 [ -z "$factor" ] || size=960x720
+size=${5:-$size}
+# Room for weston's window.
+start_xvfb $((${size%x*} + 100))x$((${size#*x} + 100)) || { echo "SKIP: Xvfb cannot start here"; exit 77; }
+export XDG_RUNTIME_DIR=$work WAYLAND_DISPLAY=clocksaver-test
 weston --backend=x11-backend.so --width=$((${size%x*} / scale)) --height=$((${size#*x} / scale)) \
   --scale="$scale" --socket="$WAYLAND_DISPLAY" --idle-time=0 >"$work/weston.log" 2>&1 &
 wpid=$!
