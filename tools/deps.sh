@@ -30,8 +30,9 @@ tests=(
   python3
   # the Debian package's test: checking it, XScreenSaver
   dpkg-dev lintian xscreensaver strace
-  # the display under a Wayland compositor
-  weston
+  # the display under a Wayland compositor; sway with several outputs, and
+  # its screenshots
+  weston sway grim
   # the system's reasons in German: a German locale made for the test
   locales libc-l10n
   # the other screen-saver hosts the tests run it under

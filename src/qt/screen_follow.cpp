@@ -1,5 +1,6 @@
 #include "screen_follow.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
 #include <algorithm>
@@ -63,4 +64,10 @@ void ScreenFollow::Follow() {
   if (primary) PlaceOn(main_, primary);
   main_.raise();
   main_.activateWindow();
+  // A compositor may draw its own arrow again when outputs change (sway does
+  // whenever it configures one) and tells the window under the pointer
+  // nothing: hide the pointer once more. Both requests leave together, so
+  // the arrow is never drawn.
+  QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+  QGuiApplication::restoreOverrideCursor();
 }
