@@ -6,7 +6,8 @@
 # snapshot tool's frame and the other output is black, with no pointer
 # arrow, then, once armed, ends it with a key or the mouse on either output.
 # One more row plugs in a third output while the display runs: it must be
-# black at once, and the display must keep running until a key.
+# black at once, and the display must keep running until a key. Last, the
+# primary at output scales 2 (exact) and 1.5 (measured).
 #   wayland_outputs.sh path/to/clocksaver   (77: skipped)
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -148,5 +149,26 @@ if shows_display; then
 else
   fail "plug: the outputs showed $_shown pixels amiss"
 fi
+
+# The primary at an output scale: at 2 exact; at 1.5 sway resamples what Qt
+# draws at its scale of 2 (both say so in whole numbers only): how much.
+for output_scale in 2 1.5; do
+  swaymsg -q output X11-1 scale "$output_scale"
+  start_display
+  _exact() { amiss=$(differing X11-1 "$work/expected.png"); [ "$amiss" = 0 ] || ! running "$pid"; }
+  if [ "$output_scale" = 2 ]; then
+    wait_until 15 _exact
+    if [ "$amiss" = 0 ]; then
+      pass "at output scale 2 the primary equals the snapshot at its 800x600 pixels"
+    else
+      fail "at output scale 2 the primary differs from the snapshot in $amiss pixels"
+    fi
+  else
+    sleep 3
+    echo "at output scale 1.5: $(differing X11-1 "$work/expected.png") of 480000 pixels differ" \
+      "from the snapshot, PSNR $(compare -metric PSNR "$work/X11-1.png" "$work/expected.png" null: 2>&1) dB"
+  fi
+  stop "$pid"
+done
 
 finish "wayland_outputs" "clocks on the primary, others black, ends by key and pointer on any output, a new output covered"
