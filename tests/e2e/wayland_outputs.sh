@@ -6,8 +6,9 @@
 # snapshot tool's frame and the other output is black, with no pointer
 # arrow, then, once armed, ends it with a key or the mouse on either output.
 # One more row plugs in a third output while the display runs: it must be
-# black at once, and the display must keep running until a key. Last, the
-# primary at output scales 2 (exact) and 1.5 (measured).
+# black at once, and the display must keep running until a key; a mode
+# change under the pointer is no movement. Last, the primary at output
+# scales 2 (exact) and 1.5 (measured).
 #   wayland_outputs.sh path/to/clocksaver   (77: skipped)
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -148,6 +149,30 @@ if shows_display; then
   ends_with "$pid" 0 "a key ends it afterwards with 0" 1
 else
   fail "plug: the outputs showed $_shown pixels amiss"
+fi
+
+# A mode change under the pointer: the compositor puts the pointer back onto
+# the smaller output, which is no one's movement; the display follows.
+xdotool mousemove --window "$primary_win" 780 580
+sleep 0.3
+start_display
+if shows_display; then
+  "$(dirname "$exe")/clocksaver-snapshot" --time "$fixed_clock" --screen 640x480 \
+    --settings "$saver.in1.ini" "$work/smaller.png" || exit 1
+  sleep 2   # armed
+  swaymsg -q output X11-1 resolution 640x480
+  _follows() { amiss=$(differing X11-1 "$work/smaller.png"); [ "$amiss" = 0 ] || ! running "$pid"; }
+  wait_until 10 _follows
+  running "$pid" || fail "the mode change under the pointer ended the display"
+  is "$amiss" 0 || fail "after the mode change to 640x480 the primary differs from the snapshot"
+  swaymsg -q output X11-1 resolution 800x600
+  wait_until 10 _shows
+  is "$_shown" "0 0" || fail "back at 800x600 the outputs showed $_shown pixels amiss"
+  step=0
+  wait_until 20 nudge key "$primary_win"
+  ends_with "$pid" 0 "a mode change under the pointer is no movement, the display follows it; a key ends it with 0" 1
+else
+  fail "mode: the outputs showed $_shown pixels amiss"
 fi
 
 # The primary at an output scale: at 2 exact; at 1.5 sway resamples what Qt
