@@ -349,7 +349,7 @@ bool QtDisplayWindow::PushedByScreen(QPointF from, QPointF to) const {
 
 bool QtDisplayWindow::Moved(std::optional<QPointF>& last, QPointF now) const {
   const std::optional<QPointF> was = std::exchange(last, now);
-  return was && *was != now && !PushedByScreen(*was, now);
+  return !was || (*was != now && !PushedByScreen(*was, now));
 }
 
 void QtDisplayWindow::InvalidatePicture(const plat::Rect& area) {

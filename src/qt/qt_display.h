@@ -114,8 +114,7 @@ class QtDisplayWindow : public plat::DisplayWindow {
   // only because the screen shrank under it.
   bool PushedByScreen(QPointF from, QPointF to) const;
   // Whether the pointer reported at now (logical, global) moved since last,
-  // which now replaces; the first report after it entered a window, at the
-  // place of its entry, is none.
+  // which now replaces; a window notes where the pointer entered it.
   bool Moved(std::optional<QPointF>& last, QPointF now) const;
 
   void InvalidatePicture(const plat::Rect& area) override;
