@@ -70,9 +70,9 @@ xdotool windowmove "$other_win" 800 0
 saver=$(saver_copy "$exe" "$work") || exit 1
 "$(dirname "$exe")/clocksaver-snapshot" --time "$fixed_clock" --screen 800x600 \
   --settings "$saver.in1.ini" "$work/expected.png" || exit 1
+# exec: $pid is the saver's own, to stop it.
 start_display() {
-  TZ=UTC LD_PRELOAD="$faketime_lib" FAKETIME="2026-01-01 $fixed_clock" FAKETIME_DONT_FAKE_MONOTONIC=1 \
-    QT_QPA_PLATFORM=wayland "$saver" /S 2>"$work/err" &
+  QT_QPA_PLATFORM=wayland at_fixed_time exec "$saver" /S 2>"$work/err" &
   pid=$!
 }
 # How many pixels of an output differ from what it should show: the
