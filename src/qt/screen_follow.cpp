@@ -27,16 +27,14 @@ ScreenFollow::~ScreenFollow() = default;
 
 void ScreenFollow::Start() {
   following_ = true;
-  auto* app = static_cast<QGuiApplication*>(QGuiApplication::instance());
-  connect(app, &QGuiApplication::screenAdded, this, &ScreenFollow::Follow);
-  connect(app, &QGuiApplication::screenRemoved, this, &ScreenFollow::Follow);
-  connect(app, &QGuiApplication::primaryScreenChanged, this, &ScreenFollow::Follow);
+  connect(qGuiApp, &QGuiApplication::screenAdded, this, &ScreenFollow::Follow);
+  connect(qGuiApp, &QGuiApplication::screenRemoved, this, &ScreenFollow::Follow);
+  connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, &ScreenFollow::Follow);
   Follow();
 }
 
 void ScreenFollow::Stop() {
   following_ = false;
-  disconnect();
   for (auto& cover : covers_) cover.window->close();
 }
 
