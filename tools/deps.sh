@@ -8,6 +8,8 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-qpa-plugins libgl-dev libxcb1-dev libxcb-shm0-dev
+  # the window system's own screen sizes (Qt's platform headers)
+  qt6-base-private-dev
   # the Debian package: cpack looks at its files with file(1)
   file
   # xdpyinfo: tools/display.sh asks whether a display is reachable
@@ -28,8 +30,9 @@ tests=(
   python3
   # the Debian package's test: checking it and its desktop entries, XScreenSaver
   dpkg-dev lintian desktop-file-utils xscreensaver strace
-  # the display under a Wayland compositor
-  weston
+  # the display under a Wayland compositor; sway with several outputs, and
+  # its screenshots
+  weston sway grim
   # the system's reasons in German: a German locale made for the test
   locales libc-l10n
   # the other screen-saver hosts the tests run it under

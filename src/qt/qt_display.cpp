@@ -1,6 +1,7 @@
 #include "qt_display.h"
 
 #include "host_window.h"
+#include "screen_follow.h"
 #include "x11_present.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
+#include <qpa/qplatformscreen.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -81,12 +83,12 @@ QPaintEngine* PictureWidget::paintEngine() const {
 }
 
 void PictureWidget::mouseMoveEvent(QMouseEvent* event) {
-  const QPointF global = event->globalPosition();
-  const std::optional<QPointF> last = std::exchange(lastPointer_, global);
-  if (last && (*last == global || owner_.PushedByScreen(*last, global))) return;  // no real movement
+  if (!owner_.Moved(lastPointer_, event->globalPosition())) return;
   const QPointF local = event->position();
   owner_.events().bildMouseMove(static_cast<int>(local.x()), static_cast<int>(local.y()));
 }
+
+void PictureWidget::enterEvent(QEnterEvent* event) { lastPointer_ = event->globalPosition(); }
 
 FormWidget::FormWidget(QtDisplayWindow& owner) : owner_(owner) {
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
@@ -151,19 +153,25 @@ bool FormWidget::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-CoverWidget::CoverWidget(QtDisplayWindow& owner, QScreen* screen) : owner_(owner) {
+CoverWidget::CoverWidget(QtDisplayWindow& owner) : owner_(owner) {
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
   QPalette palette;
   palette.setColor(QPalette::Window, Qt::black);
   setPalette(palette);
   setAutoFillBackground(true);
-  setScreen(screen);
-  setGeometry(screen->geometry());
-  QObject::connect(screen, &QScreen::geometryChanged, this,
-                   [this](const QRect& geometry) { setGeometry(geometry); });
+  setCursor(Qt::BlankCursor);
+  setMouseTracking(true);
 }
 
 void CoverWidget::keyPressEvent(QKeyEvent* event) { owner_.events().FormKeyDown(event->key()); }
+
+void CoverWidget::mouseMoveEvent(QMouseEvent* event) {
+  if (!owner_.Moved(lastPointer_, event->globalPosition())) return;
+  const QPointF local = event->position();
+  owner_.events().bildMouseMove(static_cast<int>(local.x()), static_cast<int>(local.y()));
+}
+
+void CoverWidget::enterEvent(QEnterEvent* event) { lastPointer_ = event->globalPosition(); }
 
 // Through the toolkit's buffer (its backing store), at any device pixel
 // ratio: a change asks `bild` to repaint, and the paint computes the rows.
@@ -240,7 +248,7 @@ QtDisplayWindow::~QtDisplayWindow() {
   presenter_ = std::make_unique<StorePresenter>(*this);
   // The form's native window is a child of the host's: it goes first, or
   // the host would take it along and leave the form a dangling window.
-  covers_.clear();
+  screens_.reset();
   form_.reset();
   host_.reset();
 }
@@ -253,16 +261,17 @@ QSize QtDisplayWindow::DeviceScreenSize() const {
   // The screen's own pixels, whatever the toolkit's scale: the display is
   // laid out and computed on them and shown one to one.
   if (screenSize_.isValid()) return screenSize_;
-  const QSize logical = form_->screen()->geometry().size();
-  const qreal ratio = Ratio();
-  return {qRound(logical.width() * ratio), qRound(logical.height() * ratio)};
+  // The window system's own size and ratio: the toolkit's logical size is
+  // rounded at a scale of its own (1366 / 1.5 gives 911).
+  const QPlatformScreen& screen = *form_->screen()->handle();
+  return screen.geometry().size() * screen.devicePixelRatio();
 }
 
 qreal QtDisplayWindow::Ratio() const { return form_->devicePixelRatioF(); }
 
 void QtDisplayWindow::Close() {
   form_->ReleaseKeyboard();
-  for (auto& cover : covers_) cover->close();
+  if (screens_) screens_->Stop();
   form_->close();
 }
 
@@ -315,21 +324,12 @@ void QtDisplayWindow::ShowFullScreen() {
   QScreen* screen = QGuiApplication::primaryScreen();
   form_->setScreen(screen);
   form_->setGeometry(screen->geometry());
-  // A window manager keeps a full-screen window as large as its screen;
-  // without one nobody does, when the screen's mode changes.
-  QObject::connect(screen, &QScreen::geometryChanged, form_.get(),
-                   [this](const QRect& geometry) { form_->setGeometry(geometry); });
   form_->winId();  // creates the native window, so its exposures can be watched
   if (QWindow* window = form_->windowHandle()) window->installEventFilter(form_.get());
   PickPresenter();
-  for (QScreen* other : QGuiApplication::screens()) {
-    if (other == screen) continue;
-    covers_.push_back(std::make_unique<CoverWidget>(*this, other));
-    covers_.back()->showFullScreen();
-  }
-  form_->showFullScreen();
-  form_->raise();
-  form_->activateWindow();
+  screens_ = std::make_unique<ScreenFollow>(
+      *form_, [this](QScreen*) -> std::unique_ptr<QWidget> { return std::make_unique<CoverWidget>(*this); });
+  screens_->Start();
   bild_->NotePointer(QCursor::pos());
 }
 
@@ -343,6 +343,11 @@ bool QtDisplayWindow::PushedByScreen(QPointF from, QPointF to) const {
   const QPoint put(std::clamp(was.x(), 0, size->first - 1), std::clamp(was.y(), 0, size->second - 1));
   // A pixel of leeway for the toolkit's rounding at a fractional ratio.
   return put != was && ((to * ratio).toPoint() - put).manhattanLength() <= 1;
+}
+
+bool QtDisplayWindow::Moved(std::optional<QPointF>& last, QPointF now) const {
+  const std::optional<QPointF> was = std::exchange(last, now);
+  return !was || (*was != now && !PushedByScreen(*was, now));
 }
 
 void QtDisplayWindow::InvalidatePicture(const plat::Rect& area) {

@@ -17,6 +17,7 @@
 
 class QtDisplayWindow;
 class HostWindowWatch;
+class ScreenFollow;
 class X11Present;
 
 // `bild`: paints the picture scaled to its own size by the scaler.
@@ -32,6 +33,7 @@ class PictureWidget : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   QPaintEngine* paintEngine() const override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
 
  private:
   QtDisplayWindow& owner_;
@@ -56,17 +58,20 @@ class FormWidget : public QWidget {
   bool keyboardHeld_ = false;
 };
 
-// Black over every other screen while the display runs; keys pressed there
-// count like keys on the form, the pointer over it counts for nothing.
+// Black over every other screen while the display runs; keys pressed and
+// the pointer moved there count like keys on the form and moves over `bild`.
 class CoverWidget : public QWidget {
  public:
-  CoverWidget(QtDisplayWindow& owner, QScreen* screen);
+  explicit CoverWidget(QtDisplayWindow& owner);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
 
  private:
   QtDisplayWindow& owner_;
+  std::optional<QPointF> lastPointer_;
 };
 
 // How finished screen pixels reach the screen: one way, picked once.
@@ -107,6 +112,9 @@ class QtDisplayWindow : public plat::DisplayWindow {
   // Whether the pointer went from one place to the other (logical, global)
   // only because the screen shrank under it.
   bool PushedByScreen(QPointF from, QPointF to) const;
+  // Whether the pointer reported at now (logical, global) moved since last,
+  // which now replaces; a window notes where the pointer entered it.
+  bool Moved(std::optional<QPointF>& last, QPointF now) const;
 
   void InvalidatePicture(const plat::Rect& area) override;
   // Puts on the screen what changed in the picture since the last call.
@@ -141,7 +149,7 @@ class QtDisplayWindow : public plat::DisplayWindow {
   PictureWidget* bild_ = nullptr;  // owned by form_
   QTimer timer_;
   QSize screenSize_;
-  std::vector<std::unique_ptr<CoverWidget>> covers_;
+  std::unique_ptr<ScreenFollow> screens_;  // the form and the covers on every screen
   std::unique_ptr<QWindow> host_;  // the window XScreenSaver handed us
   std::unique_ptr<HostWindowWatch> hostWatch_;  // ends the program when it goes
   class StorePresenter;

@@ -204,7 +204,7 @@ for screen in 1280x1024 1920x1080; do
 done
 
 # Two monitors side by side: the picture on the first, black over the other,
-# where the pointer counts for nothing and a key still ends the display.
+# where the pointer, once the display is armed, ends it as over the picture.
 start_xvfb 2080x1024
 xrandr --setmonitor left 1280/338x1024/270+0+0 none >/dev/null
 xrandr --setmonitor right 800/211x600/158+1280+0 none >/dev/null
@@ -215,11 +215,9 @@ sleep 1.8
 screenshot "$work/monitors.png"
 check "two monitors: the picture on the first" test "$(pixel 640 500 "$work/monitors.png")" != 0,0,0
 check "two monitors: black over the second" is "$(pixel 1680 300 "$work/monitors.png")" 0,0,0
-xdotool mousemove 1600 200; sleep 0.2; xdotool mousemove 1700 300; sleep 0.5
-check "two monitors: movement over the black one does not end it" running "$pid"
-xdotool key Return
+xdotool mousemove 1600 200; sleep 0.2; xdotool mousemove 1700 300; sleep 0.2; xdotool mousemove 1720 320
 wait_end "$pid" 5
-check "two monitors: a key ends it with 0" is "$code" 0
+check "two monitors: movement over the black one ends it with 0" is "$code" 0
 stop_xvfb
 
 # Run by XScreenSaver: it hands over a window of its own, which the display

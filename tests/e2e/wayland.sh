@@ -6,7 +6,10 @@
 # The screen must equal the snapshot tool's whole frame at the output's own
 # pixels, at a fixed time; with a SCALE, weston's output has that scale; with
 # a FACTOR the toolkit scales by it (Qt's own, fractional scaling).
-#   wayland.sh path/to/clocksaver path/to/picture.bmp [SCALE [FACTOR]]   (77: skipped)
+# A SIZE is the output's own pixels (by default one whose logical pixels are
+# whole). With OUTPUTS 2 weston has a second output beside the first, where
+# the pointer rests and moves: it must stay black, with no arrow drawn.
+#   wayland.sh path/to/clocksaver path/to/picture.bmp [SCALE [FACTOR [SIZE [OUTPUTS]]]]   (77: skipped)
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../lib/check.sh"
@@ -29,15 +32,18 @@ cleanup() {
 trap cleanup EXIT
 chmod 700 "$work"
 
-start_xvfb 1024x768 || { echo "SKIP: Xvfb cannot start here"; exit 77; }
-export XDG_RUNTIME_DIR=$work WAYLAND_DISPLAY=clocksaver-test
 # At a scale the output is 1024 x 768 of its own pixels, its window as large.
 size=800x600
 [ "$scale" = 1 ] || size=1024x768
 # A size whose logical pixels at the factor are whole.
 [ -z "$factor" ] || size=960x720
+size=${5:-$size}
+outputs=${6:-1}
+# Room for weston's windows, side by side.
+start_xvfb $((${size%x*} * outputs + 100))x$((${size#*x} + 100)) || { echo "SKIP: Xvfb cannot start here"; exit 77; }
+export XDG_RUNTIME_DIR=$work WAYLAND_DISPLAY=clocksaver-test
 weston --backend=x11-backend.so --width=$((${size%x*} / scale)) --height=$((${size#*x} / scale)) \
-  --scale="$scale" --socket="$WAYLAND_DISPLAY" --idle-time=0 >"$work/weston.log" 2>&1 &
+  --scale="$scale" --output-count="$outputs" --socket="$WAYLAND_DISPLAY" --idle-time=0 >"$work/weston.log" 2>&1 &
 wpid=$!
 panel_shown() {  # weston's dark panel along the top edge
   screenshot "$work/shot.png"
@@ -47,7 +53,7 @@ panel_shown() {  # weston's dark panel along the top edge
 }
 # Weston's window, its socket and its panel, or weston gone.
 weston_up() {
-  weston_win=$(xwininfo -root -children 2>/dev/null | awk '/"Weston Compositor/ {print $1; exit}')
+  weston_win=$(xwininfo -root -children 2>/dev/null | awk '/"Weston Compositor - screen0"/ {print $1; exit}')
   { [ -n "$weston_win" ] && [ -S "$work/$WAYLAND_DISPLAY" ] && panel_shown; } || ! running "$wpid"
 }
 weston_win=
@@ -55,6 +61,11 @@ wait_until 30 weston_up
 if [ -z "$weston_win" ] || ! panel_shown; then
   echo "SKIP: weston did not come up: $(tail -3 "$work/weston.log")"
   exit 77
+fi
+pointer_win=$weston_win
+if [ "$outputs" = 2 ]; then
+  pointer_win=$(xwininfo -root -children | awk '/"Weston Compositor - screen1"/ {print $1; exit}')
+  xdotool windowmove "$pointer_win" "$(xwininfo -id "$weston_win" | awk '/Width:/ {print $2}')" 0
 fi
 
 # Whether the screen shows the picture where weston's panel was and in the
@@ -78,7 +89,7 @@ nudge() {
   if [ "$how" = key ]; then
     xdotool windowfocus --sync "$weston_win" key Escape
   else
-    xdotool mousemove --window "$weston_win" $((300 + 40 * (step % 2))) $((300 + 7 * step))
+    xdotool mousemove --window "$pointer_win" $((300 + 40 * (step % 2))) $((300 + 7 * step))
   fi
   wait_gone "$pid" 0.5
 }
@@ -100,13 +111,23 @@ same_as_snapshot() {
   echo "     $differing pixels differ"
   return 1
 }
+# The second output black, with no arrow where the pointer rests.
+other_black() {
+  [ "$outputs" = 2 ] || return 0
+  screenshot "$work/other.png" "$pointer_win"
+  lit=$(convert "$work/other.png" -fill white +opaque black -format '%[fx:int(mean*w*h+0.5)]' info:)
+  [ "$lit" = 0 ]
+}
 shows_display() {
-  if [ "$scale" = 1 ] && [ -z "$factor" ]; then covers_panel && same_as_snapshot; else same_as_snapshot; fi
+  if [ "$scale" = 1 ] && [ -z "$factor" ]; then covers_panel && same_as_snapshot; else same_as_snapshot; fi &&
+    { wait_until 5 other_black || { echo "     the second output shows $lit pixels not black"; false; }; }
 }
 
 # The pointer rests in weston's window, and the window has the X focus, as
 # on a desktop where weston runs nested: then weston takes keys too.
-xdotool mousemove --window "$weston_win" 700 500 windowfocus --sync "$weston_win"
+xdotool mousemove --window "$pointer_win" 300 250 mousemove --window "$weston_win" 700 500 \
+  windowfocus --sync "$weston_win"
+[ "$outputs" = 1 ] || xdotool mousemove --window "$pointer_win" 300 250
 # The full-screen display is drawn without a title bar anyway; the plugin
 # that draws them, loaded all the same, leaks a block that a sanitizer build
 # can no longer name once the plugin is unloaded.
@@ -118,6 +139,7 @@ for how in key mouse; do
   if shows_display; then
     [ "$scale" = 1 ] && [ -z "$factor" ] && echo "$how: the clocks cover weston's panel"
     echo "$how: at scale $scale${factor:+ and factor $factor} the screen equals the snapshot at $size"
+    [ "$outputs" = 1 ] || echo "$how: the second output is black, with no arrow where the pointer rests"
     sleep 2   # past the first refreshes, so that the mouse would count too
     running "$pid" || fail "$how: the display ended by itself"
     # On a loaded machine weston may hand the surface its keyboard focus
@@ -129,7 +151,7 @@ for how in key mouse; do
     ends_with "$pid" 0 "$how ends the display with 0" 1
   else
     cp "$work/shot.png" "${TMPDIR:-/tmp}/wayland-fail.png" 2>/dev/null
-    fail "$how: no picture over the panel ($(head -c 300 "$work/err"))"
+    fail "$how: the screen is not the display it should be ($(head -c 300 "$work/err"))"
     kill -KILL "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
   fi
