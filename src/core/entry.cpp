@@ -6,6 +6,7 @@
 #include "os/lock.h"
 #include "os/process.h"
 #include "places.h"
+#include "reports.h"
 #include "run_mode.h"
 #include "screenc.h"
 #include "settings.h"
@@ -42,9 +43,10 @@ int RunProgram(plat::Platform& platform, const std::string& executable,
   lockFileName = places.lock;
   settingsFileName = places.settings;
   startingSettingsFileName = places.startingSettings;
+  const Language language = platform.MessageLanguage();
   std::string error;
   if (!MakeFolders(places, error)) {
-    os::ReportError(error);
+    os::ReportError(FailureReport(FailedStep::MakeFolder, places.lockFolder, error, language));
     return 1;
   }
 
@@ -71,7 +73,7 @@ int RunProgram(plat::Platform& platform, const std::string& executable,
       if (hosted) return platform.CoverHostWindow();
       return 0;  // another copy runs: end quietly
     case os::LockResult::Failed:
-      os::ReportError("cannot create lock file " + lockFileName + ": " + error);
+      os::ReportError(FailureReport(FailedStep::CreateLock, lockFileName, error, language));
       return 1;
     case os::LockResult::Acquired:
       break;
@@ -95,7 +97,7 @@ int RunProgram(plat::Platform& platform, const std::string& executable,
   }
 
   if (!lock.Release(error)) {
-    os::ReportError("cannot remove lock file " + lockFileName + ": " + error);
+    os::ReportError(FailureReport(FailedStep::RemoveLock, lockFileName, error, language));
     return 1;
   }
   return 0;

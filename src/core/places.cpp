@@ -75,6 +75,6 @@ FilePlaces FilePlacesFor(std::string_view executablePath, const Environment& env
 bool MakeFolders(const FilePlaces& places, std::string& error) {
   std::string reason;
   if (places.lockFolder.empty() || files::MakeFolder(places.lockFolder, reason)) return true;
-  error = "cannot create folder " + places.lockFolder + ": " + reason;
+  error = reason;
   return false;
 }

@@ -42,7 +42,7 @@ bool InSystemFolder(std::string_view folder, const Environment& environment);
 // be read: a settings file there is the user's own.
 bool NamePresent(std::string_view name);
 
-// Makes the lock's folder: false, with the folder and the system's reason,
-// when it cannot be made. The settings' folder waits for a save, which
+// Makes the lock's folder (places.lockFolder): false, with the system's
+// reason, when it cannot be made. The settings' folder waits for a save, which
 // says why it fails; until then the settings give the defaults.
 bool MakeFolders(const FilePlaces& places, std::string& error);
