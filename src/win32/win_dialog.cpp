@@ -288,44 +288,84 @@ void WinDialog::Place() {
   }
 }
 
-// The form's font at dpi_: its 8 points, or where a face that stands in for
-// it runs wider, the largest height at which every label still fits its
-// place in the table. A bitmap face has few sizes, none of which may fit
-// at this DPI (at 120, "MS Sans Serif" cuts the first label): then a
-// scalable dialog face, likewise.
-bool WinDialog::MakeFittingFonts(HDC dc, const std::wstring& face) {
-  for (int height = MulDiv(spec_.font.size, dpi_, 72); height > 0; --height) {
-    for (HFONT font : {font_, boldFont_}) {
-      if (font) DeleteObject(font);
-    }
-    // As the dialog box makes the font of its template.
-    auto make = [&](int weight) {
-      return CreateFontW(-height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                         OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_DONTCARE,
-                         face.c_str());
-    };
-    font_ = make(FW_NORMAL);
-    boldFont_ = make(FW_BOLD);
-    bool fit = true;
-    for (const plat::ControlLayout& c : spec_.controls) {
-      if (c.kind != plat::ControlKind::Label || c.text.empty()) continue;
-      const HGDIOBJ old = SelectObject(dc, c.bold ? boldFont_ : font_);
-      const std::wstring text = win::FromCp1252(c.text);
-      SIZE size{};
-      GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-      SelectObject(dc, old);
-      if (size.cx > MulDiv(c.width, dpi_, 96)) fit = false;
-    }
-    if (fit) return true;
+// A font of face at exactly height pixels (the em, as the dialog box makes
+// the font of its template), or nullptr where the system would draw
+// another face or another size instead: a bitmap face has few sizes, and
+// asked for one it lacks, GDI takes a smaller one.
+HFONT WinDialog::ExactFont(HDC dc, const FontChoice& choice, int height, int weight) {
+  HFONT font = CreateFontW(-height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                           choice.precision, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_DONTCARE,
+                           choice.face.c_str());
+  if (!font) return nullptr;
+  const HGDIOBJ old = SelectObject(dc, font);
+  TEXTMETRICW metrics{};
+  wchar_t face[LF_FACESIZE] = {};
+  GetTextMetricsW(dc, &metrics);
+  GetTextFaceW(dc, LF_FACESIZE, face);
+  SelectObject(dc, old);
+  if (metrics.tmHeight - metrics.tmInternalLeading != height || lstrcmpiW(face, choice.face.c_str()) != 0) {
+    DeleteObject(font);
+    return nullptr;
   }
-  return false;
+  return font;
 }
 
+// Whether every label's text fits its place at dpi_ in these fonts.
+bool WinDialog::LabelsFit(HDC dc, HFONT regular, HFONT bold) const {
+  for (const plat::ControlLayout& c : spec_.controls) {
+    if (c.kind != plat::ControlKind::Label || c.text.empty()) continue;
+    const HGDIOBJ old = SelectObject(dc, c.bold ? bold : regular);
+    const std::wstring text = win::FromCp1252(c.text);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, old);
+    if (size.cx > MulDiv(c.width, dpi_, 96)) return false;
+  }
+  return true;
+}
+
+// The form's font at dpi_, its 8 points scaled, so the text grows with the
+// layout: the face itself where it has that size, else its scalable twin
+// (the TrueType one of the same name, or "Microsoft Sans Serif"), else the
+// system's scalable dialog face. Where a face that stands in runs wider, a
+// few pixels less, as long as every label fits its place; only where none
+// fits even so, the largest height of the dialog face at which they do.
 void WinDialog::MakeFonts() {
   HDC dc = GetDC(hwnd_);
-  if (!MakeFittingFonts(dc, face_)) {
-    const std::wstring scalable = ScalableFace(dc);
-    if (scalable != face_) MakeFittingFonts(dc, scalable);
+  std::vector<FontChoice> choices{{face_, OUT_DEFAULT_PRECIS}, {face_, OUT_TT_ONLY_PRECIS}};
+  if (lstrcmpiW(face_.c_str(), L"MS Sans Serif") == 0) choices.push_back({L"Microsoft Sans Serif", OUT_TT_ONLY_PRECIS});
+  const FontChoice scalable{ScalableFace(dc), OUT_TT_ONLY_PRECIS};
+  choices.push_back(scalable);
+  const int scaled = MulDiv(spec_.font.size, dpi_, 72);
+  auto take = [&](const FontChoice& choice, int height) {
+    HFONT regular = ExactFont(dc, choice, height, FW_NORMAL);
+    HFONT bold = regular ? ExactFont(dc, choice, height, FW_BOLD) : nullptr;
+    if (bold && LabelsFit(dc, regular, bold)) {
+      font_ = regular;
+      boldFont_ = bold;
+      return true;
+    }
+    for (HFONT font : {regular, bold}) {
+      if (font) DeleteObject(font);
+    }
+    return false;
+  };
+  bool made = false;
+  for (int height = scaled; height >= scaled - std::max(1, scaled / 10) && height > 0 && !made; --height) {
+    for (const FontChoice& choice : choices) {
+      if ((made = take(choice, height))) break;
+    }
+  }
+  for (int height = scaled; !made && height > 0; --height) {
+    if (take(scalable, height)) break;
+  }
+  if (!font_) {  // no face drew its exact size: the dialog face as GDI gives it
+    font_ = CreateFontW(-scaled, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_DONTCARE,
+                        scalable.face.c_str());
+    boldFont_ = CreateFontW(-scaled, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_DONTCARE,
+                            scalable.face.c_str());
   }
   ReleaseDC(hwnd_, dc);
 }

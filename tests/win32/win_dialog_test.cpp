@@ -125,6 +125,34 @@ TEST_F(DialogTest, EveryLabelFitsItsPlaceInTheFormsFontOrTheSystemsDialogFont) {
   }
 }
 
+// The text grows with the layout: a label set at 192 pixels per inch is
+// about twice as wide as at 96, not held back by a bitmap face's sizes.
+TEST_F(DialogTest, LabelTextScalesWithTheDpi) {
+  HWND hwnd = dialog_->hwnd();
+  HWND label = dialog_->control("Label2");
+  ASSERT_NE(label, nullptr);
+  auto widthAt = [&](int dpi) {
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&r));
+    const auto font = reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0));
+    HDC dc = GetDC(label);
+    const HGDIOBJ old = SelectObject(dc, font);
+    const std::wstring text = Text("Label2");
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(label, dc);
+    return static_cast<int>(size.cx);
+  };
+  const int dpi = static_cast<int>(GetDpiForWindow(hwnd));
+  const int at96 = widthAt(96), at192 = widthAt(192);
+  widthAt(dpi);
+  EXPECT_GT(at96, 100);
+  EXPECT_NEAR(at192, 2 * at96, at96 / 10) << at96 << " px at 96 dpi, " << at192 << " at 192";
+  EXPECT_LE(at192, 2 * 134);  // and it still fits its place
+}
+
 TEST_F(DialogTest, FieldsShowTheSettingsAndOnlyTypingIsLimited) {
   EXPECT_EQ(Text("ename"), L"QZ0TRX");
   EXPECT_EQ(Text("eLocal"), L"0");
