@@ -43,6 +43,22 @@ int FromUnicode(char32_t codePoint) {
   return -1;
 }
 
+namespace {
+constexpr char32_t kPictures = 0x2400, kDelPicture = 0x2421;
+}  // namespace
+
+char32_t ToField(unsigned char byte) {
+  if (byte < 0x20) return kPictures + byte;
+  if (byte == 0x7F) return kDelPicture;
+  return ToUnicode(byte);
+}
+
+int FromField(char32_t c) {
+  if (c >= kPictures && c < kPictures + 0x20) return static_cast<int>(c - kPictures);
+  if (c == kDelPicture) return 0x7F;
+  return FromUnicode(c);
+}
+
 std::string ToUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());

@@ -1,12 +1,16 @@
 #include "win_dialog.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <utility>
 
 #include "cp1252.h"
 #include "win_text.h"
+
+extern const std::uint8_t kFieldFaceFile[];
+extern const std::size_t kFieldFaceFileSize;
 
 namespace {
 
@@ -104,9 +108,23 @@ class Template {
   std::vector<WORD> words_;
 };
 
-constexpr auto kNulInField = static_cast<wchar_t>(cp1252::kNulInField);
+// Raw control characters come in only to be shown as their pictures.
+bool RawControl(wchar_t c) { return c < 0x20 || c == 0x7F; }
+bool FieldHolds(wchar_t c) {
+  if (c >= 0xD800 && c <= 0xDFFF) return false;  // half of a pair: beyond the plane
+  return cp1252::FromField(static_cast<char32_t>(c)) >= 0;
+}
 
-bool FieldHolds(wchar_t c) { return c == kNulInField || win::HoldsInCp1252(c); }
+// The face of the fields: the dialog's faces have no control pictures.
+constexpr wchar_t kFieldFace[] = L"Clocksaver Fields";
+void LoadFieldFace() {
+  static const bool loaded = [] {
+    DWORD count = 0;
+    return AddFontMemResourceEx(const_cast<std::uint8_t*>(kFieldFaceFile),
+                                static_cast<DWORD>(kFieldFaceFileSize), nullptr, &count) != nullptr;
+  }();
+  (void)loaded;
+}
 
 std::wstring WindowText(HWND item) {
   std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(item)) + 1, L'\0');
@@ -225,7 +243,7 @@ WinDialog::WinDialog(const plat::DialogLayout& layout, plat::DialogEvents& event
 WinDialog::~WinDialog() {
   closing_ = true;
   if (hwnd_) DestroyWindow(hwnd_);
-  for (HFONT font : {font_, boldFont_}) {
+  for (HFONT font : {font_, boldFont_, fieldFont_}) {
     if (font) DeleteObject(font);
   }
 }
@@ -272,8 +290,8 @@ void WinDialog::Layout() {
 void WinDialog::Place() {
   auto px = [this](int v) { return MulDiv(v, dpi_, 96); };
   // The controls keep the fonts so far until they have the new ones.
-  const HFONT oldFonts[] = {font_, boldFont_};
-  font_ = boldFont_ = nullptr;
+  const HFONT oldFonts[] = {font_, boldFont_, fieldFont_};
+  font_ = boldFont_ = fieldFont_ = nullptr;
   MakeFonts();
   for (std::size_t i = 0; i < spec_.controls.size(); ++i) {
     const plat::ControlLayout& c = spec_.controls[i];
@@ -281,7 +299,8 @@ void WinDialog::Place() {
     if (!item) continue;
     SetWindowPos(item, nullptr, px(c.left), px(c.top), px(c.width), px(c.height),
                  SWP_NOZORDER | SWP_NOACTIVATE);
-    SendMessageW(item, WM_SETFONT, reinterpret_cast<WPARAM>(c.bold ? boldFont_ : font_), TRUE);
+    const HFONT font = c.kind == plat::ControlKind::Edit ? fieldFont_ : c.bold ? boldFont_ : font_;
+    SendMessageW(item, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
   }
   for (HFONT font : oldFonts) {
     if (font) DeleteObject(font);
@@ -337,12 +356,14 @@ void WinDialog::MakeFonts() {
   const FontChoice scalable{ScalableFace(dc), OUT_TT_ONLY_PRECIS};
   choices.push_back(scalable);
   const int scaled = MulDiv(spec_.font.size, dpi_, 72);
+  int fieldHeight = scaled;
   auto take = [&](const FontChoice& choice, int height) {
     HFONT regular = ExactFont(dc, choice, height, FW_NORMAL);
     HFONT bold = regular ? ExactFont(dc, choice, height, FW_BOLD) : nullptr;
     if (bold && LabelsFit(dc, regular, bold)) {
       font_ = regular;
       boldFont_ = bold;
+      fieldHeight = height;
       return true;
     }
     for (HFONT font : {regular, bold}) {
@@ -367,6 +388,15 @@ void WinDialog::MakeFonts() {
                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_DONTCARE,
                             scalable.face.c_str());
   }
+  // Every byte a field holds is seen, control bytes as their pictures
+  // (cp1252::ToField), in a face that has them, at the labels' height.
+  LoadFieldFace();
+  fieldFont_ = ExactFont(dc, {kFieldFace, OUT_TT_ONLY_PRECIS}, fieldHeight, FW_NORMAL);
+  if (!fieldFont_) {
+    fieldFont_ = CreateFontW(-fieldHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_DONTCARE,
+                             face_.c_str());
+  }
   ReleaseDC(hwnd_, dc);
 }
 
@@ -385,18 +415,20 @@ void WinDialog::SetEditText(std::string_view name, std::string_view text) {
   // Not cut to the field's limit, which holds only for typing and pasting.
   HWND item = control(name);
   if (!item) return;
-  std::wstring shown = win::FromCp1252(text);
-  std::replace(shown.begin(), shown.end(), L'\0', kNulInField);
+  std::wstring shown;
+  shown.reserve(text.size());
+  for (char b : text) shown += static_cast<wchar_t>(cp1252::ToField(static_cast<unsigned char>(b)));
   SetWindowTextW(item, shown.c_str());
 }
 
 std::string WinDialog::EditText(std::string_view name) const {
   HWND item = control(name);
   if (!item) return {};
-  std::wstring text = WindowText(item);
-  std::replace(text.begin(), text.end(), kNulInField, L'\0');
   std::string out;
-  win::ToCp1252(text, out);
+  for (wchar_t c : WindowText(item)) {
+    const int b = FieldHolds(c) ? cp1252::FromField(static_cast<char32_t>(c)) : '?';
+    out += static_cast<char>(b);
+  }
   return out;
 }
 
@@ -408,6 +440,18 @@ void WinDialog::KeepCp1252(int id, HWND item) {
   if (at == ids_.end() || spec_.controls[at - ids_.begin()].kind != plat::ControlKind::Edit) return;
   std::wstring& kept = kept_[at - ids_.begin()];
   std::wstring text = WindowText(item);
+  if (std::any_of(text.begin(), text.end(), RawControl)) {
+    // A pasted tab, say: shown as its picture, as a loaded one is; the
+    // change comes back here with the text as shown.
+    DWORD start = 0, end = 0;
+    SendMessageW(item, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    for (wchar_t& c : text) {
+      if (RawControl(c)) c = static_cast<wchar_t>(cp1252::ToField(static_cast<unsigned char>(c)));
+    }
+    SetWindowTextW(item, text.c_str());
+    SendMessageW(item, EM_SETSEL, start, end);
+    return;
+  }
   if (std::all_of(text.begin(), text.end(), FieldHolds)) {
     kept = std::move(text);
     return;

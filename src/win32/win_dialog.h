@@ -56,6 +56,7 @@ class WinDialog : public plat::Dialog {
   int dpi_ = 96;
   HFONT font_ = nullptr;
   HFONT boldFont_ = nullptr;
+  HFONT fieldFont_ = nullptr;  // the edit fields'
   bool closing_ = false;
   std::vector<std::string> waiting_;  // messages for when the dialog shows
 };

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "OpDate.h"
 #include "form_test.h"
@@ -284,6 +285,59 @@ TEST_F(DialogTest, ACaptionWithNulBytesIsShownWholeAndSavedBackUnchanged) {
   SendMessageW(name, WM_CHAR, L'x', 0);
   SendMessageW(dialog_->hwnd(), WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
   EXPECT_TRUE(ReadBytes(file) == caption + "x\r\n2\r\n-3\r\n");
+}
+
+// Control bytes in the caption (a file whose lines end in CR alone is one
+// line): the field shows each as its control picture, in a face that has
+// a glyph for it, and OK writes them back byte for byte. A tab pasted in
+// shows as its picture too.
+TEST_F(DialogTest, ControlBytesShowAsTheirPicturesInAFaceThatHasThem) {
+  const fs::path file = folder_->path() / L"clocksaver.in1.ini";
+  std::ofstream(file, std::ios::binary) << "Cap\r2\r-3\r";
+  form_ = std::make_unique<Tscreenconfig>(platform_);
+  dialog_ = platform_.dialog();
+  EXPECT_EQ(Text("ename"), L"Cap\u240d2\u240d-3\u240d");
+  SendMessageW(dialog_->hwnd(), WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  EXPECT_EQ(ReadBytes(file), "Cap\r2\r-3\r\r\n0\r\n-1\r\n");
+
+  form_ = std::make_unique<Tscreenconfig>(platform_);
+  dialog_ = platform_.dialog();
+  std::string controls;
+  for (int b = 0; b < 0x20; ++b) controls += static_cast<char>(b);
+  controls += '\x7f';
+  dialog_->SetEditText("ename", controls);
+  const std::wstring shown = Text("ename");
+  ASSERT_EQ(shown.size(), controls.size());
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    EXPECT_EQ(shown[i], i < 0x20 ? 0x2400 + i : 0x2421) << i;
+  }
+  HWND name = dialog_->control("ename");
+  HDC dc = GetDC(name);
+  const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(name, WM_GETFONT, 0, 0)));
+  std::vector<WORD> glyphs(shown.size());
+  GetGlyphIndicesW(dc, shown.c_str(), static_cast<int>(shown.size()), glyphs.data(), GGI_MARK_NONEXISTING_GLYPHS);
+  wchar_t face[LF_FACESIZE] = {};
+  GetTextFaceW(dc, LF_FACESIZE, face);
+  SelectObject(dc, old);
+  ReleaseDC(name, dc);
+  for (std::size_t i = 0; i < glyphs.size(); ++i) {
+    EXPECT_NE(glyphs[i], 0xFFFF) << "no glyph for U+" << std::hex << int(shown[i]) << " in " << win::Narrow(face);
+  }
+  EXPECT_EQ(dialog_->EditText("ename"), controls);
+
+  SetWindowTextW(name, L"Uhr");
+  SendMessageW(name, EM_SETSEL, 3, 3);
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  const std::wstring tab = L"a\tb";
+  HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE, (tab.size() + 1) * sizeof(wchar_t));
+  std::memcpy(GlobalLock(data), tab.c_str(), (tab.size() + 1) * sizeof(wchar_t));
+  GlobalUnlock(data);
+  SetClipboardData(CF_UNICODETEXT, data);
+  CloseClipboard();
+  SendMessageW(name, WM_PASTE, 0, 0);
+  EXPECT_EQ(Text("ename"), L"Uhra\u2409b");
+  EXPECT_EQ(dialog_->EditText("ename"), "Uhra\tb");
 }
 
 TEST_F(DialogTest, OkWritesTheTextsAndCancelWritesNothing) {
