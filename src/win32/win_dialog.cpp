@@ -117,13 +117,14 @@ bool FieldHolds(wchar_t c) {
 
 // The face of the fields: the dialog's faces have no control pictures.
 constexpr wchar_t kFieldFace[] = L"Clocksaver Fields";
-void LoadFieldFace() {
+// Whether the face is there for the process, loaded on first use.
+bool LoadFieldFace() {
   static const bool loaded = [] {
     DWORD count = 0;
     return AddFontMemResourceEx(const_cast<std::uint8_t*>(kFieldFaceFile),
                                 static_cast<DWORD>(kFieldFaceFileSize), nullptr, &count) != nullptr;
   }();
-  (void)loaded;
+  return loaded;
 }
 
 std::wstring WindowText(HWND item) {
@@ -390,13 +391,11 @@ void WinDialog::MakeFonts() {
   }
   // Every byte a field holds is seen, control bytes as their pictures
   // (cp1252::ToField), in a face that has them, at the labels' height.
-  LoadFieldFace();
-  fieldFont_ = ExactFont(dc, {kFieldFace, OUT_TT_ONLY_PRECIS}, fieldHeight, FW_NORMAL);
-  if (!fieldFont_) {
-    fieldFont_ = CreateFontW(-fieldHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_DONTCARE,
-                             face_.c_str());
-  }
+  // (A scalable face: any height is its own, give or take the rounding of
+  // its leading.)
+  fieldFont_ = CreateFontW(-fieldHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                           OUT_TT_ONLY_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_DONTCARE,
+                           LoadFieldFace() ? kFieldFace : face_.c_str());
   ReleaseDC(hwnd_, dc);
 }
 
