@@ -44,7 +44,7 @@ std::string FromField(const QString& text) {
   return bytes;
 }
 
-bool RawControl(QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; }
+bool RawControl(QChar c) { return cp1252::ShownOtherwise(c.unicode()); }
 
 }  // namespace
 
@@ -67,7 +67,10 @@ class FieldValidator : public QValidator {
     if (programmatic_) return Acceptable;
     // A pasted tab, say, shows as its picture, as a loaded one does.
     for (QChar& c : input) {
-      if (RawControl(c)) c = QChar(static_cast<char16_t>(cp1252::ToField(static_cast<unsigned char>(c.unicode()))));
+      if (RawControl(c)) {
+        const auto byte = static_cast<unsigned char>(cp1252::FromUnicode(c.unicode()));
+        c = QChar(static_cast<char16_t>(cp1252::ToField(byte)));
+      }
     }
     for (char32_t c : input.toUcs4()) {
       if (cp1252::FromField(c) < 0) return Invalid;

@@ -109,7 +109,7 @@ class Template {
 };
 
 // Raw control characters come in only to be shown as their pictures.
-bool RawControl(wchar_t c) { return c < 0x20 || c == 0x7F; }
+bool RawControl(wchar_t c) { return cp1252::ShownOtherwise(static_cast<char32_t>(c)); }
 bool FieldHolds(wchar_t c) {
   if (c >= 0xD800 && c <= 0xDFFF) return false;  // half of a pair: beyond the plane
   return cp1252::FromField(static_cast<char32_t>(c)) >= 0;
@@ -445,7 +445,9 @@ void WinDialog::KeepCp1252(int id, HWND item) {
     DWORD start = 0, end = 0;
     SendMessageW(item, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
     for (wchar_t& c : text) {
-      if (RawControl(c)) c = static_cast<wchar_t>(cp1252::ToField(static_cast<unsigned char>(c)));
+      if (RawControl(c)) {
+        c = static_cast<wchar_t>(cp1252::ToField(static_cast<unsigned char>(cp1252::FromUnicode(c))));
+      }
     }
     SetWindowTextW(item, text.c_str());
     SendMessageW(item, EM_SETSEL, start, end);

@@ -207,13 +207,13 @@ TEST_F(QtDialogTest, NulBytesAreShownAsTheirSymbolAndComeBack) {
 }
 
 // Every control byte, which a line edit would show as nothing or a box:
-// the field shows its control picture, in a face of the field's own that
+// the field shows its control picture (a C1 control a private one), in a face of the field's own that
 // has a glyph for it (not one the machine happens to have), and gives the
 // byte back. A tab pasted in shows as its picture too.
 TEST_F(QtDialogTest, ControlBytesShowAsTheirPicturesInAFaceThatHasThem) {
   std::string controls = "Cap\r2\r-3\r";
   for (int b = 0; b < 0x20; ++b) controls += static_cast<char>(b);
-  controls += '\x7f';
+  controls += "\x7f\x81\x8d\x8f\x90\x9d";  // and the C1 controls the code page leaves undefined
   dialog_->SetEditText("ename", controls);
   QLineEdit* edit = Edit("ename");
   const QString shown = edit->text();
@@ -221,7 +221,9 @@ TEST_F(QtDialogTest, ControlBytesShowAsTheirPicturesInAFaceThatHasThem) {
   EXPECT_EQ(dialog_->EditText("ename"), controls);
   const QStringList families = edit->font().families();
   for (QChar c : shown.mid(9)) {
-    EXPECT_TRUE(c.unicode() == 0x2421 || (c.unicode() >= 0x2400 && c.unicode() < 0x2420)) << int(c.unicode());
+    EXPECT_TRUE(c.unicode() == 0x2421 || (c.unicode() >= 0x2400 && c.unicode() < 0x2420) ||
+                (c.unicode() >= 0xE080 && c.unicode() < 0xE0A0))
+        << int(c.unicode());
     bool drawn = false;
     for (const QString& family : families) {
       QFont face = edit->font();

@@ -290,9 +290,10 @@ TEST_F(DialogTest, ACaptionWithNulBytesIsShownWholeAndSavedBackUnchanged) {
 }
 
 // Control bytes in the caption (a file whose lines end in CR alone is one
-// line): the field shows each as its control picture, in a face that has
-// a glyph for it, and OK writes them back byte for byte. A tab pasted in
-// shows as its picture too.
+// line): the field shows each as its control picture (a C1 control, one of
+// the bytes the code page leaves undefined, as a private one), in a
+// face that has a glyph for it, and OK writes them back byte for byte. A
+// tab pasted in shows as its picture too.
 TEST_F(DialogTest, ControlBytesShowAsTheirPicturesInAFaceThatHasThem) {
   const fs::path file = folder_->path() / L"clocksaver.in1.ini";
   std::ofstream(file, std::ios::binary) << "Cap\r2\r-3\r";
@@ -304,15 +305,18 @@ TEST_F(DialogTest, ControlBytesShowAsTheirPicturesInAFaceThatHasThem) {
 
   form_ = std::make_unique<Tscreenconfig>(platform_);
   dialog_ = platform_.dialog();
+  // And the five bytes the code page leaves undefined, C1 controls.
   std::string controls;
-  for (int b = 0; b < 0x20; ++b) controls += static_cast<char>(b);
-  controls += '\x7f';
+  std::wstring pictures;
+  for (int b = 0; b < 0x20; ++b) {
+    controls += static_cast<char>(b);
+    pictures += static_cast<wchar_t>(0x2400 + b);
+  }
+  controls += "\x7f\x81\x8d\x8f\x90\x9d";
+  pictures += L"\u2421\ue081\ue08d\ue08f\ue090\ue09d";
   dialog_->SetEditText("ename", controls);
   const std::wstring shown = Text("ename");
-  ASSERT_EQ(shown.size(), controls.size());
-  for (std::size_t i = 0; i < shown.size(); ++i) {
-    EXPECT_EQ(shown[i], i < 0x20 ? 0x2400 + i : 0x2421) << i;
-  }
+  EXPECT_EQ(shown, pictures);
   HWND name = dialog_->control("ename");
   HDC dc = GetDC(name);
   const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(name, WM_GETFONT, 0, 0)));

@@ -3,7 +3,9 @@
 
 The fields show a control byte of a caption as its picture from Unicode's
 Control Pictures (U+2400 for NUL up to U+241F, U+2421 for DEL), which
-neither DejaVu nor the faces of Windows have. This face is DejaVu Sans
+neither DejaVu nor the faces of Windows have, and the five C1 controls that
+stand for the bytes Windows-1252 leaves undefined as glyphs of their own
+in the Private Use Area. This face is DejaVu Sans
 Condensed cut to what Windows-1252 holds, with those pictures added: each
 the control's abbreviation in small capitals stepping down from left to
 right, made of the face's own letters (composite glyphs, no new outlines).
@@ -27,6 +29,11 @@ NAMES = ("NUL SOH STX ETX EOT ENQ ACK BEL BS HT LF VT FF CR SO SI DLE DC1 DC2 DC
          "DC4 NAK SYN ETB CAN EM SUB ESC FS GS RS US").split()
 PICTURES = {0x2400 + i: name for i, name in enumerate(NAMES)}
 PICTURES[0x2421] = "DEL"
+# The five bytes Windows-1252 leaves undefined stand for C1 controls, which
+# have no pictures and which edit fields drop: the fields show them as
+# U+E000 + byte of the Private Use Area, drawn the same way under their ISO
+# 6429 names.
+PICTURES.update({0xE081: "HOP", 0xE08D: "RI", 0xE08F: "SS3", 0xE090: "DCS", 0xE09D: "OSC"})
 
 CP1252_EXTRA = [0x20AC, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030,
                 0x0160, 0x2039, 0x0152, 0x017D, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
