@@ -25,6 +25,8 @@ tests=(
   libx11-dev libxext-dev
   # tools/picture: the picture's lettering, when it is repainted
   fonts-dejavu-core
+  # tools/fonts/field_face.py: the fields' face, when it is made anew
+  python3-fonttools
   xvfb xauth xdotool x11-apps x11-xserver-utils imagemagick faketime dbus-x11 openbox
   clang libclang-rt-14-dev
   python3

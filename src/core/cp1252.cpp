@@ -43,6 +43,36 @@ int FromUnicode(char32_t codePoint) {
   return -1;
 }
 
+namespace {
+constexpr char32_t kPictures = 0x2400, kDelPicture = 0x2421, kPrivate = 0xE000;
+// A byte whose character is a control: C0, DEL or an undefined one.
+bool Control(unsigned char byte) {
+  if (byte < 0x20 || byte == 0x7F) return true;
+  return byte >= 0x80 && byte < 0xA0 && ToUnicode(byte) == byte;
+}
+}  // namespace
+
+char32_t ToField(unsigned char byte) {
+  if (byte < 0x20) return kPictures + byte;
+  if (byte == 0x7F) return kDelPicture;
+  if (Control(byte)) return kPrivate + byte;
+  return ToUnicode(byte);
+}
+
+int FromField(char32_t c) {
+  if (c >= kPictures && c < kPictures + 0x20) return static_cast<int>(c - kPictures);
+  if (c == kDelPicture) return 0x7F;
+  if (c >= kPrivate + 0x80 && c < kPrivate + 0xA0 && Control(static_cast<unsigned char>(c - kPrivate))) {
+    return static_cast<int>(c - kPrivate);
+  }
+  return FromUnicode(c);
+}
+
+bool ShownOtherwise(char32_t c) {
+  const int b = FromUnicode(c);
+  return b >= 0 && Control(static_cast<unsigned char>(b));
+}
+
 std::string ToUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());

@@ -14,10 +14,20 @@ char32_t ToUnicode(unsigned char byte);
 // The byte for a code point, or -1 when the code page cannot hold it.
 int FromUnicode(char32_t codePoint);
 
-// An edit field cannot hold a NUL byte: the dialog's fields show one as
-// U+2400, the symbol for NUL, which no byte of the code page stands for,
-// and give it back as NUL.
-inline constexpr char32_t kNulInField = 0x2400;
+// What the dialog's fields show for a byte: a control byte (0 to 31, 127),
+// which an edit field drops or draws as nothing, as its picture from
+// Unicode's Control Pictures (U+2400 + byte, U+2421 for DEL); one of the
+// five bytes the code page leaves undefined (C1 controls, which have no
+// pictures) as U+E000 + byte of the Private Use Area, which the fields'
+// face draws; every other byte as ToUnicode. No byte stands for any of
+// those characters.
+char32_t ToField(unsigned char byte);
+// The byte a field's character gives back (a picture its control byte), or
+// -1 for one the code page cannot hold.
+int FromField(char32_t c);
+// Whether a field shows c as another character (a raw control that came
+// in pasted, say): ToField of its byte.
+bool ShownOtherwise(char32_t c);
 
 std::string ToUtf8(std::string_view bytes);
 

@@ -7,6 +7,7 @@
 #include "os/lock.h"
 #include "os/process.h"
 #include "places.h"
+#include "reports.h"
 #include "run_mode.h"
 #include "screenc.h"
 #include "settings.h"
@@ -39,7 +40,8 @@ std::optional<int> ShowClocks(plat::Platform& platform, LockFolders& folders, os
     if (!preview || !platform.AskedToGiveWay()) return std::nullopt;
     std::string error;
     if (!lock.Release(error)) {
-      os::ReportError("cannot remove lock file " + lockFileName + ": " + error);
+      os::ReportError(FailureReport(FailedStep::RemoveLock, lockFileName, error,
+                                    platform.MessageLanguage()));
       return 1;
     }
     const std::optional<int> ended = platform.CoverHostWindowUntil([&folders, &lock] {
@@ -71,10 +73,11 @@ int RunProgram(plat::Platform& platform, const std::string& executable,
   lockFileName = places.lock;
   settingsFileName = places.settings;
   startingSettingsFileName = places.startingSettings;
+  const Language language = platform.MessageLanguage();
   std::string error;
   LockFolders folders(places);
   if (!folders.Make(error)) {
-    os::ReportError(error);
+    os::ReportError(FailureReport(FailedStep::MakeFolder, places.lockFolder, error, language));
     return 1;
   }
 
@@ -104,7 +107,7 @@ int RunProgram(plat::Platform& platform, const std::string& executable,
       if (hosted) return platform.CoverHostWindow();
       return 0;  // another copy runs: end quietly
     case os::LockResult::Failed:
-      os::ReportError("cannot create lock file " + lockFileName + ": " + error);
+      os::ReportError(FailureReport(FailedStep::CreateLock, lockFileName, error, language));
       return 1;
     case os::LockResult::Acquired:
       break;
@@ -126,7 +129,7 @@ int RunProgram(plat::Platform& platform, const std::string& executable,
   }
 
   if (!lock.Release(error)) {
-    os::ReportError("cannot remove lock file " + lockFileName + ": " + error);
+    os::ReportError(FailureReport(FailedStep::RemoveLock, lockFileName, error, language));
     return 1;
   }
   return 0;

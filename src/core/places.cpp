@@ -126,7 +126,7 @@ LockFolders::~LockFolders() {
 bool LockFolders::Make(std::string& error) {
   std::string reason;
   if (folder_.empty() || files::MakeFolder(folder_, reason, &made_)) return true;
-  error = "cannot create folder " + folder_ + ": " + reason;
+  error = reason;
   return false;
 }
 

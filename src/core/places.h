@@ -61,7 +61,7 @@ class LockFolders {
   LockFolders(const LockFolders&) = delete;
   LockFolders& operator=(const LockFolders&) = delete;
 
-  // False, with the folder and the system's reason, when it cannot be made.
+  // False, with the system's reason, when the folder cannot be made.
   // The settings' folder waits for a save, which says why it fails; until
   // then the settings give the defaults.
   bool Make(std::string& error);

@@ -11,8 +11,9 @@
 // What the core reads back from a platform: the screen's size, the width
 // and height of a text in the canvas's font, the texts the dialog's fields
 // hold, whether a host window was given, lies on the primary monitor and
-// is a preview, whether a preview was asked to give way, and the exit code
-// of covering it. Everything else goes to the platform.
+// is a preview, whether a preview was asked to give way, the exit code of
+// covering it, and the language of its reports. Everything else goes to
+// the platform.
 // Texts cross the seam as Windows-1252 bytes on both platforms (what the
 // canvas writes and measures, the dialog's title, labels and fields); each
 // platform turns them into its toolkit's own (QString, UTF-16) and back.
@@ -30,6 +31,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "reports.h"
 
 namespace plat {
 
@@ -241,6 +244,9 @@ class Platform {
   virtual std::optional<int> CoverHostWindowUntil(const std::function<bool()>& /*retake*/) {
     return CoverHostWindow();
   }
+
+  // The language of the program's own reports (see reports.h).
+  virtual Language MessageLanguage() const { return Language::English; }
 };
 
 }  // namespace plat

@@ -6,7 +6,7 @@
 
 #include "places.h"
 
-// "clocksaver 1.0" and a line end; the version is the build's.
+// "clocksaver 1.1" and a line end; the version is the build's.
 std::string VersionText();
 
 // The modes and, for this executable, where its settings and lock are.

@@ -15,6 +15,7 @@ namespace {
 struct Families {
   QString caption;
   QString dialog;
+  QString fields;
 };
 
 QString Register(const char* resource) {
@@ -30,6 +31,7 @@ const Families& Builtin() {
     f.caption = Register(":/fonts/DejaVuSans.ttf");
     f.dialog = Register(":/fonts/DejaVuSansCondensed.ttf");
     Register(":/fonts/DejaVuSansCondensed-Bold.ttf");
+    f.fields = Register(":/fonts/ClocksaverFields.ttf");
     return f;
   }();
   return families;
@@ -64,5 +66,11 @@ QFont DialogFace(bool bold, double scale) {
   q.setPixelSize(std::max(1, qRound(10 * scale)));
   q.setBold(bold);
   q.setHintingPreference(QFont::PreferVerticalHinting);
+  return q;
+}
+
+QFont FieldFace(double scale) {
+  QFont q = DialogFace(false, scale);
+  q.setFamilies({Builtin().dialog, Builtin().fields});
   return q;
 }

@@ -13,3 +13,7 @@ QFont CaptionFace(const plat::Font& font);
 
 // The dialog's face; scale is screen pixels per layout pixel.
 QFont DialogFace(bool bold, double scale);
+
+// The fields' face: the dialog's, and for the control pictures it lacks
+// (cp1252::ToField) the built-in face that has them.
+QFont FieldFace(double scale);

@@ -22,27 +22,34 @@ namespace {
 QString FromCp1252(std::string_view bytes) {
   QString text;
   text.reserve(static_cast<qsizetype>(bytes.size()));
-  for (char b : bytes) {
-    const char32_t c = b == '\0' ? cp1252::kNulInField : cp1252::ToUnicode(static_cast<unsigned char>(b));
-    text += QChar(static_cast<char16_t>(c));
-  }
+  for (char b : bytes) text += QChar(static_cast<char16_t>(cp1252::ToUnicode(static_cast<unsigned char>(b))));
   return text;
 }
 
-std::string ToCp1252(const QString& text) {
+// What a field shows: every byte, control bytes as their pictures.
+QString ToField(std::string_view bytes) {
+  QString text;
+  text.reserve(static_cast<qsizetype>(bytes.size()));
+  for (char b : bytes) text += QChar(static_cast<char16_t>(cp1252::ToField(static_cast<unsigned char>(b))));
+  return text;
+}
+
+std::string FromField(const QString& text) {
   std::string bytes;
   bytes.reserve(static_cast<std::size_t>(text.size()));
   for (char32_t c : text.toUcs4()) {
-    const int b = c == cp1252::kNulInField ? 0 : cp1252::FromUnicode(c);
+    const int b = cp1252::FromField(c);
     if (b >= 0) bytes += static_cast<char>(b);
   }
   return bytes;
 }
 
+bool RawControl(QChar c) { return cp1252::ShownOtherwise(c.unicode()); }
+
 }  // namespace
 
 // What an edit field takes from the keyboard and the clipboard: only what
-// Windows-1252 can hold (and the symbol a loaded NUL shows as), so that
+// Windows-1252 can hold (and the pictures control bytes show as), so that
 // what is saved is what is shown, and no more than maxLength characters,
 // cutting a paste to what still fits. Texts set by the program are taken
 // whole.
@@ -58,8 +65,15 @@ class FieldValidator : public QValidator {
 
   State validate(QString& input, int& pos) const override {
     if (programmatic_) return Acceptable;
+    // A pasted tab, say, shows as its picture, as a loaded one does.
+    for (QChar& c : input) {
+      if (RawControl(c)) {
+        const auto byte = static_cast<unsigned char>(cp1252::FromUnicode(c.unicode()));
+        c = QChar(static_cast<char16_t>(cp1252::ToField(byte)));
+      }
+    }
     for (char32_t c : input.toUcs4()) {
-      if (c != cp1252::kNulInField && cp1252::FromUnicode(c) < 0) return Invalid;
+      if (cp1252::FromField(c) < 0) return Invalid;
     }
     if (maxLength_ <= 0 || input.size() <= maxLength_ || input.size() <= accepted_.size()) {
       return Acceptable;
@@ -152,7 +166,7 @@ QtDialog::QtDialog(const plat::DialogLayout& layout, plat::DialogEvents& events)
         // The limit is the validator's, which does not cut texts that the
         // program sets.
         edit->setMaxLength(std::numeric_limits<int>::max());
-        edit->setText(FromCp1252(c.text));
+        edit->setText(ToField(c.text));
         auto* validator = new FieldValidator(c.maxLength, edit);
         edit->setValidator(validator);
         edits_.emplace(c.name, Field{edit, validator});
@@ -182,9 +196,12 @@ QtDialog::QtDialog(const plat::DialogLayout& layout, plat::DialogEvents& events)
     }
     widget->setObjectName(QString::fromStdString(c.name));
     QFont own = c.bold ? DialogFace(true, scale_) : font;
-    // Lightly hinted, the dots of a capital umlaut rise above the line and
-    // vanish while the text is selected; the fields' widths are free.
-    if (c.kind == plat::ControlKind::Edit) own.setHintingPreference(QFont::PreferFullHinting);
+    if (c.kind == plat::ControlKind::Edit) {
+      own = FieldFace(scale_);
+      // Lightly hinted, the dots of a capital umlaut rise above the line
+      // and vanish while the text is selected; the fields' widths are free.
+      own.setHintingPreference(QFont::PreferFullHinting);
+    }
     widget->setFont(own);
 
     int width = px(c.width), height = px(c.height);
@@ -222,13 +239,13 @@ void QtDialog::SetEditText(std::string_view name, std::string_view text) {
   const auto it = edits_.find(name);
   if (it == edits_.end()) return;
   it->second.validator->SetProgrammatic(true);
-  it->second.edit->setText(FromCp1252(text));
+  it->second.edit->setText(ToField(text));
   it->second.validator->SetProgrammatic(false);
 }
 
 std::string QtDialog::EditText(std::string_view name) const {
   const auto it = edits_.find(name);
-  return it == edits_.end() ? std::string() : ToCp1252(it->second.edit->text());
+  return it == edits_.end() ? std::string() : FromField(it->second.edit->text());
 }
 
 void QtDialog::ShowError(std::string_view text) {

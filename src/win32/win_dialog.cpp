@@ -1,12 +1,16 @@
 #include "win_dialog.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <utility>
 
 #include "cp1252.h"
 #include "win_text.h"
+
+extern const std::uint8_t kFieldFaceFile[];
+extern const std::size_t kFieldFaceFileSize;
 
 namespace {
 
@@ -104,9 +108,24 @@ class Template {
   std::vector<WORD> words_;
 };
 
-constexpr auto kNulInField = static_cast<wchar_t>(cp1252::kNulInField);
+// Raw control characters come in only to be shown as their pictures.
+bool RawControl(wchar_t c) { return cp1252::ShownOtherwise(static_cast<char32_t>(c)); }
+bool FieldHolds(wchar_t c) {
+  if (c >= 0xD800 && c <= 0xDFFF) return false;  // half of a pair: beyond the plane
+  return cp1252::FromField(static_cast<char32_t>(c)) >= 0;
+}
 
-bool FieldHolds(wchar_t c) { return c == kNulInField || win::HoldsInCp1252(c); }
+// The face of the fields: the dialog's faces have no control pictures.
+constexpr wchar_t kFieldFace[] = L"Clocksaver Fields";
+// Whether the face is there for the process, loaded on first use.
+bool LoadFieldFace() {
+  static const bool loaded = [] {
+    DWORD count = 0;
+    return AddFontMemResourceEx(const_cast<std::uint8_t*>(kFieldFaceFile),
+                                static_cast<DWORD>(kFieldFaceFileSize), nullptr, &count) != nullptr;
+  }();
+  return loaded;
+}
 
 std::wstring WindowText(HWND item) {
   std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(item)) + 1, L'\0');
@@ -225,7 +244,7 @@ WinDialog::WinDialog(const plat::DialogLayout& layout, plat::DialogEvents& event
 WinDialog::~WinDialog() {
   closing_ = true;
   if (hwnd_) DestroyWindow(hwnd_);
-  for (HFONT font : {font_, boldFont_}) {
+  for (HFONT font : {font_, boldFont_, fieldFont_}) {
     if (font) DeleteObject(font);
   }
 }
@@ -272,8 +291,8 @@ void WinDialog::Layout() {
 void WinDialog::Place() {
   auto px = [this](int v) { return MulDiv(v, dpi_, 96); };
   // The controls keep the fonts so far until they have the new ones.
-  const HFONT oldFonts[] = {font_, boldFont_};
-  font_ = boldFont_ = nullptr;
+  const HFONT oldFonts[] = {font_, boldFont_, fieldFont_};
+  font_ = boldFont_ = fieldFont_ = nullptr;
   MakeFonts();
   for (std::size_t i = 0; i < spec_.controls.size(); ++i) {
     const plat::ControlLayout& c = spec_.controls[i];
@@ -281,52 +300,102 @@ void WinDialog::Place() {
     if (!item) continue;
     SetWindowPos(item, nullptr, px(c.left), px(c.top), px(c.width), px(c.height),
                  SWP_NOZORDER | SWP_NOACTIVATE);
-    SendMessageW(item, WM_SETFONT, reinterpret_cast<WPARAM>(c.bold ? boldFont_ : font_), TRUE);
+    const HFONT font = c.kind == plat::ControlKind::Edit ? fieldFont_ : c.bold ? boldFont_ : font_;
+    SendMessageW(item, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
   }
   for (HFONT font : oldFonts) {
     if (font) DeleteObject(font);
   }
 }
 
-// The form's font at dpi_: its 8 points, or where a face that stands in for
-// it runs wider, the largest height at which every label still fits its
-// place in the table. A bitmap face has few sizes, none of which may fit
-// at this DPI (at 120, "MS Sans Serif" cuts the first label): then a
-// scalable dialog face, likewise.
-bool WinDialog::MakeFittingFonts(HDC dc, const std::wstring& face) {
-  for (int height = MulDiv(spec_.font.size, dpi_, 72); height > 0; --height) {
-    for (HFONT font : {font_, boldFont_}) {
-      if (font) DeleteObject(font);
-    }
-    // As the dialog box makes the font of its template.
-    auto make = [&](int weight) {
-      return CreateFontW(-height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                         OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_DONTCARE,
-                         face.c_str());
-    };
-    font_ = make(FW_NORMAL);
-    boldFont_ = make(FW_BOLD);
-    bool fit = true;
-    for (const plat::ControlLayout& c : spec_.controls) {
-      if (c.kind != plat::ControlKind::Label || c.text.empty()) continue;
-      const HGDIOBJ old = SelectObject(dc, c.bold ? boldFont_ : font_);
-      const std::wstring text = win::FromCp1252(c.text);
-      SIZE size{};
-      GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-      SelectObject(dc, old);
-      if (size.cx > MulDiv(c.width, dpi_, 96)) fit = false;
-    }
-    if (fit) return true;
+// A font of face at exactly height pixels (the em, as the dialog box makes
+// the font of its template), or nullptr where the system would draw
+// another face or another size instead: a bitmap face has few sizes, and
+// asked for one it lacks, GDI takes a smaller one.
+HFONT WinDialog::ExactFont(HDC dc, const FontChoice& choice, int height, int weight) {
+  HFONT font = CreateFontW(-height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                           choice.precision, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_DONTCARE,
+                           choice.face.c_str());
+  if (!font) return nullptr;
+  const HGDIOBJ old = SelectObject(dc, font);
+  TEXTMETRICW metrics{};
+  wchar_t face[LF_FACESIZE] = {};
+  GetTextMetricsW(dc, &metrics);
+  GetTextFaceW(dc, LF_FACESIZE, face);
+  SelectObject(dc, old);
+  if (metrics.tmHeight - metrics.tmInternalLeading != height || lstrcmpiW(face, choice.face.c_str()) != 0) {
+    DeleteObject(font);
+    return nullptr;
   }
-  return false;
+  return font;
 }
 
+// Whether every label's text fits its place at dpi_ in these fonts.
+bool WinDialog::LabelsFit(HDC dc, HFONT regular, HFONT bold) const {
+  for (const plat::ControlLayout& c : spec_.controls) {
+    if (c.kind != plat::ControlKind::Label || c.text.empty()) continue;
+    const HGDIOBJ old = SelectObject(dc, c.bold ? bold : regular);
+    const std::wstring text = win::FromCp1252(c.text);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, old);
+    if (size.cx > MulDiv(c.width, dpi_, 96)) return false;
+  }
+  return true;
+}
+
+// The form's font at dpi_, its 8 points scaled, so the text grows with the
+// layout: the face itself where it has that size, else its scalable twin
+// (the TrueType one of the same name, or "Microsoft Sans Serif"), else the
+// system's scalable dialog face. Where a face that stands in runs wider, a
+// few pixels less, as long as every label fits its place; only where none
+// fits even so, the largest height of the dialog face at which they do.
 void WinDialog::MakeFonts() {
   HDC dc = GetDC(hwnd_);
-  if (!MakeFittingFonts(dc, face_)) {
-    const std::wstring scalable = ScalableFace(dc);
-    if (scalable != face_) MakeFittingFonts(dc, scalable);
+  std::vector<FontChoice> choices{{face_, OUT_DEFAULT_PRECIS}, {face_, OUT_TT_ONLY_PRECIS}};
+  if (lstrcmpiW(face_.c_str(), L"MS Sans Serif") == 0) choices.push_back({L"Microsoft Sans Serif", OUT_TT_ONLY_PRECIS});
+  const FontChoice scalable{ScalableFace(dc), OUT_TT_ONLY_PRECIS};
+  choices.push_back(scalable);
+  const int scaled = MulDiv(spec_.font.size, dpi_, 72);
+  int fieldHeight = scaled;
+  auto take = [&](const FontChoice& choice, int height) {
+    HFONT regular = ExactFont(dc, choice, height, FW_NORMAL);
+    HFONT bold = regular ? ExactFont(dc, choice, height, FW_BOLD) : nullptr;
+    if (bold && LabelsFit(dc, regular, bold)) {
+      font_ = regular;
+      boldFont_ = bold;
+      fieldHeight = height;
+      return true;
+    }
+    for (HFONT font : {regular, bold}) {
+      if (font) DeleteObject(font);
+    }
+    return false;
+  };
+  bool made = false;
+  for (int height = scaled; height >= scaled - std::max(1, scaled / 10) && height > 0 && !made; --height) {
+    for (const FontChoice& choice : choices) {
+      if ((made = take(choice, height))) break;
+    }
   }
+  for (int height = scaled; !made && height > 0; --height) {
+    if (take(scalable, height)) break;
+  }
+  if (!font_) {  // no face drew its exact size: the dialog face as GDI gives it
+    font_ = CreateFontW(-scaled, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_DONTCARE,
+                        scalable.face.c_str());
+    boldFont_ = CreateFontW(-scaled, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_DONTCARE,
+                            scalable.face.c_str());
+  }
+  // Every byte a field holds is seen, control bytes as their pictures
+  // (cp1252::ToField), in a face that has them, at the labels' height.
+  // (A scalable face: any height is its own, give or take the rounding of
+  // its leading.)
+  fieldFont_ = CreateFontW(-fieldHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                           OUT_TT_ONLY_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_DONTCARE,
+                           LoadFieldFace() ? kFieldFace : face_.c_str());
   ReleaseDC(hwnd_, dc);
 }
 
@@ -345,18 +414,20 @@ void WinDialog::SetEditText(std::string_view name, std::string_view text) {
   // Not cut to the field's limit, which holds only for typing and pasting.
   HWND item = control(name);
   if (!item) return;
-  std::wstring shown = win::FromCp1252(text);
-  std::replace(shown.begin(), shown.end(), L'\0', kNulInField);
+  std::wstring shown;
+  shown.reserve(text.size());
+  for (char b : text) shown += static_cast<wchar_t>(cp1252::ToField(static_cast<unsigned char>(b)));
   SetWindowTextW(item, shown.c_str());
 }
 
 std::string WinDialog::EditText(std::string_view name) const {
   HWND item = control(name);
   if (!item) return {};
-  std::wstring text = WindowText(item);
-  std::replace(text.begin(), text.end(), kNulInField, L'\0');
   std::string out;
-  win::ToCp1252(text, out);
+  for (wchar_t c : WindowText(item)) {
+    const int b = FieldHolds(c) ? cp1252::FromField(static_cast<char32_t>(c)) : '?';
+    out += static_cast<char>(b);
+  }
   return out;
 }
 
@@ -368,6 +439,20 @@ void WinDialog::KeepCp1252(int id, HWND item) {
   if (at == ids_.end() || spec_.controls[at - ids_.begin()].kind != plat::ControlKind::Edit) return;
   std::wstring& kept = kept_[at - ids_.begin()];
   std::wstring text = WindowText(item);
+  if (std::any_of(text.begin(), text.end(), RawControl)) {
+    // A pasted tab, say: shown as its picture, as a loaded one is; the
+    // change comes back here with the text as shown.
+    DWORD start = 0, end = 0;
+    SendMessageW(item, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    for (wchar_t& c : text) {
+      if (RawControl(c)) {
+        c = static_cast<wchar_t>(cp1252::ToField(static_cast<unsigned char>(cp1252::FromUnicode(c))));
+      }
+    }
+    SetWindowTextW(item, text.c_str());
+    SendMessageW(item, EM_SETSEL, start, end);
+    return;
+  }
   if (std::all_of(text.begin(), text.end(), FieldHolds)) {
     kept = std::move(text);
     return;

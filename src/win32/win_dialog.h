@@ -37,10 +37,13 @@ class WinDialog : public plat::Dialog {
   void Layout();
   // Puts the controls on the table's pixels at dpi_, in fonts for it.
   void Place();
+  struct FontChoice {
+    std::wstring face;
+    BYTE precision;  // OUT_TT_ONLY_PRECIS: the scalable face of that name
+  };
   void MakeFonts();
-  // Fonts of face at the largest height up to 8 points where every label
-  // fits; false where none does (the smallest tried stays made).
-  bool MakeFittingFonts(HDC dc, const std::wstring& face);
+  static HFONT ExactFont(HDC dc, const FontChoice& choice, int height, int weight);
+  bool LabelsFit(HDC dc, HFONT regular, HFONT bold) const;
   int IdOf(std::string_view name) const;
   void KeepCp1252(int id, HWND item);
 
@@ -53,6 +56,7 @@ class WinDialog : public plat::Dialog {
   int dpi_ = 96;
   HFONT font_ = nullptr;
   HFONT boldFont_ = nullptr;
+  HFONT fieldFont_ = nullptr;  // the edit fields'
   bool closing_ = false;
   std::vector<std::string> waiting_;  // messages for when the dialog shows
 };

@@ -20,6 +20,8 @@ class WinPlatform : public plat::Platform {
   bool HostWindowGiven() override { return false; }
   bool HostWindowOnPrimaryMonitor() override { return true; }
   int CoverHostWindow() override { return 0; }
+  // German, as the dialog.
+  Language MessageLanguage() const override { return Language::German; }
 
   WinDisplayWindow* display() const { return display_; }
   WinDialog* dialog() const { return dialog_; }

@@ -29,4 +29,23 @@ TEST(Cp1252, RefusesWhatTheCodePageCannotHold) {
   EXPECT_EQ(cp1252::FromUnicode(0x0080), -1);  // C1 control with no byte of its own
 }
 
+// In a field every byte is seen: the controls as their pictures (the C1
+// ones as private characters the fields' face draws), all the others as
+// themselves, and each comes back as the byte it was.
+TEST(Cp1252, FieldsShowControlBytesAsTheirPictures) {
+  struct { unsigned char byte; char32_t shown; } cases[] = {
+      {0x00, 0x2400}, {'\t', 0x2409}, {'\n', 0x240A}, {'\r', 0x240D}, {0x1B, 0x241B},
+      {0x1F, 0x241F}, {0x7F, 0x2421}, {0x81, 0xE081},   {0x9D, 0xE09D},   {' ', ' '},
+      {'A', 'A'},     {0x80, 0x20AC}, {0xA0, 0xA0}};
+  for (const auto& c : cases) EXPECT_EQ(cp1252::ToField(c.byte), c.shown) << int(c.byte);
+  for (int b = 0; b < 256; ++b) {
+    EXPECT_EQ(cp1252::FromField(cp1252::ToField(static_cast<unsigned char>(b))), b) << b;
+  }
+  EXPECT_EQ(cp1252::FromField(0x2420), -1);  // the picture of the space, which shows as itself
+  EXPECT_EQ(cp1252::FromField(0x03A9), -1);
+  EXPECT_EQ(cp1252::FromField(0xE080), -1);  // 0x80 is the euro sign
+  for (char32_t raw : {U'\t', U'\x7f', U'\x81'}) EXPECT_TRUE(cp1252::ShownOtherwise(raw));
+  for (char32_t plain : {U'A', U'\u20ac', U'\u2409'}) EXPECT_FALSE(cp1252::ShownOtherwise(plain));
+}
+
 }  // namespace

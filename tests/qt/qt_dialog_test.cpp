@@ -7,6 +7,7 @@
 #include <QFontInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRawFont>
 #include <QTest>
 #include <string>
 #include <vector>
@@ -203,6 +204,41 @@ TEST_F(QtDialogTest, NulBytesAreShownAsTheirSymbolAndComeBack) {
   edit->end(false);
   QTest::keyClicks(edit, "x");
   EXPECT_EQ(dialog_->EditText("ename"), caption + "x");
+}
+
+// Every control byte, which a line edit would show as nothing or a box:
+// the field shows its control picture (a C1 control a private one), in a face of the field's own that
+// has a glyph for it (not one the machine happens to have), and gives the
+// byte back. A tab pasted in shows as its picture too.
+TEST_F(QtDialogTest, ControlBytesShowAsTheirPicturesInAFaceThatHasThem) {
+  std::string controls = "Cap\r2\r-3\r";
+  for (int b = 0; b < 0x20; ++b) controls += static_cast<char>(b);
+  controls += "\x7f\x81\x8d\x8f\x90\x9d";  // and the C1 controls the code page leaves undefined
+  dialog_->SetEditText("ename", controls);
+  QLineEdit* edit = Edit("ename");
+  const QString shown = edit->text();
+  EXPECT_TRUE(shown.startsWith(QString::fromUtf8("Cap\u240d2\u240d-3\u240d"))) << shown.toStdString();
+  EXPECT_EQ(dialog_->EditText("ename"), controls);
+  const QStringList families = edit->font().families();
+  for (QChar c : shown.mid(9)) {
+    EXPECT_TRUE(c.unicode() == 0x2421 || (c.unicode() >= 0x2400 && c.unicode() < 0x2420) ||
+                (c.unicode() >= 0xE080 && c.unicode() < 0xE0A0))
+        << int(c.unicode());
+    bool drawn = false;
+    for (const QString& family : families) {
+      QFont face = edit->font();
+      face.setFamilies({family});
+      const QRawFont raw = QRawFont::fromFont(face);
+      drawn = drawn || (raw.familyName() == family && raw.supportsCharacter(c));
+    }
+    EXPECT_TRUE(drawn) << "U+" << std::hex << int(c.unicode()) << " in " << families.join(", ").toStdString();
+  }
+  edit->setFocus();
+  edit->setText("Uhr");
+  edit->end(false);
+  Paste(edit, "a\tb");
+  EXPECT_EQ(edit->text(), QString::fromUtf8("Uhra\u2409b"));
+  EXPECT_EQ(dialog_->EditText("ename"), "Uhra\tb");
 }
 
 struct KeyCase {

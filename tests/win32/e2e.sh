@@ -124,12 +124,17 @@ start /S
 wait_end "$saver" 10; rc=$code
 [ "$rc" = 1 ] && grep -q "clocksaver.in1" "$work/out" && pass "a folder at the lock's name: exit 1, $(head -1 "$work/out")" || fail "lock folder: exit $rc"
 rmdir "$lock"
-# A second name of a file with content, at the lock's name: every start ends
-# with 1 and one line, and the file keeps its content and its names. (Wine
-# shows a unix symbolic link as the plain file it points to, and makes none
-# itself, so links are tried with a hard link here.)
+# A second name of a file with content, at the lock's name: every start
+# that opens something ends with 1 and one line, one that opens nothing ends
+# with 0 without a word, and the file keeps its content and its names.
+# (Wine shows a unix symbolic link as the plain file it points to, and makes
+# none itself, so links are tried with a hard link here.)
 printf 'precious data' >"$work/victim.txt"
 ln "$work/victim.txt" "$lock"
+start
+wait_end "$saver" 10
+check "a hard link at the lock's name, no argument: exit 0 ($code), nothing said, untouched" \
+  [ "$code" = 0 -a ! -s "$work/out" -a "$(cat "$work/victim.txt")" = "precious data" -a "$(stat -c %h "$lock")" = 2 ]
 for args in /S /C; do
   # shellcheck disable=SC2086
   start $args

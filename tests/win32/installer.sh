@@ -8,11 +8,13 @@
 # saver runs, one into another folder (the install moves), and one over an
 # older install's settings beside the .scr. Without root's rights (see
 # unprivileged.sh).
-#   installer.sh SETUP_EXE SHIPPED_SCR WINE_RUN PREFIX
+# Last, the installer's and the uninstaller's pages and boxes in the
+# system's language.
+#   installer.sh SETUP_EXE SHIPPED_SCR WINE_RUN PREFIX VERSION BOX_TEXT_EXE
 # Ends with 77 (skipped) where there is no display or no xdotool.
 set -uo pipefail
 source "$(dirname "$0")/unprivileged.sh"
-setup=$(realpath "$1") shipped=$(realpath "$2") run=$(realpath "$3") prefix=$4
+setup=$(realpath "$1") shipped=$(realpath "$2") run=$(realpath "$3") prefix=$4 version=$5 box=$(realpath "$6")
 source "$(dirname "$0")/private-wine.sh"
 private_prefix "$prefix"
 
@@ -98,7 +100,9 @@ run_installed() {
 # The screen saver and whether it is on ("-": no such value) before the
 # install | chosen by the user after it | both expected after the uninstall
 # | where to install (empty: the default) | "read-only": the uninstall
-# finds the folder closed to the user.
+# finds the folder closed to the user; "short-name", "upper-case",
+# "other-drive": the setting names the installed .scr spelt otherwise (as
+# Windows may keep it), which is still this saver.
 notepad='C:\windows\system32\notepad.exe'
 winver='C:\windows\system32\winver.exe'
 cases=(
@@ -106,6 +110,9 @@ cases=(
   "|-|||-||"
   "|0|$winver|$winver|1|C:\\Programme\\Uhr|"
   "$notepad|1||$notepad|1||read-only"
+  "$winver|1||$winver|1||short-name"
+  "$notepad|0||$notepad|0|C:\\Programme\\Uhr|upper-case"
+  "|-|||-||other-drive"
 )
 local_appdata=$("$run" cmd /c echo %LOCALAPPDATA% 2>/dev/null | tr -d '\r')
 user_settings=$("$run" winepath -u "$("$run" cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')\clocksaver" 2>/dev/null | tr -d '\r')
@@ -145,6 +152,16 @@ for entry in "${cases[@]}"; do
   [ "$round" = 1 -o "$round" = 3 ] && run_installed "$dir/clocksaver.scr"
 
   [ -z "$between" ] || set_value SCRNSAVE.EXE "$between"
+  spelt=
+  case $how in
+    short-name) spelt=$("$run" winepath -s "$installed" 2>/dev/null | tr -d '\r') ;;
+    upper-case) spelt=${installed^^} ;;
+    other-drive) spelt=Z:$(printf '%s' "$dir/clocksaver.scr" | tr / '\\') ;;
+  esac
+  if [ -n "$spelt" ]; then
+    check "the setting spelt otherwise ('$spelt')" [ "$spelt" != "$installed" ]
+    set_value SCRNSAVE.EXE "$spelt"
+  fi
   if [ "$how" = read-only ]; then
     chmod 555 "$dir"
     if touch "$dir/probe" 2>/dev/null; then
@@ -191,6 +208,12 @@ set_value ScreenSaveActive 0
 install
 check "silent install: exit 0" [ "$rc" = 0 ]
 check "Publisher: the project's name" [ "$(reg_value "$uninstall_key" Publisher)" = clocksaver ]
+# One version everywhere: the installer's name, its record, the program.
+check "the installer is named for version $version ($(basename "$setup"))" \
+  [ "$(basename "$setup")" = "clocksaver-$version-setup.exe" ]
+check "DisplayVersion: $version" [ "$(reg_value "$uninstall_key" DisplayVersion)" = "$version" ]
+said=$("$run" "$dir/clocksaver.scr" --version 2>/dev/null | tr -d '\r')
+check "the installed .scr --version says 'clocksaver $version' ('$said')" [ "$said" = "clocksaver $version" ]
 kb=$(( ($(stat -c %s "$dir/clocksaver.scr") + $(stat -c %s "$dir/uninstall.exe")) / 1024 ))
 size=$(( $(reg_value "$uninstall_key" EstimatedSize) ))
 check "EstimatedSize: the installed files' ${kb} KB ($size)" [ "$size" -ge "$((kb - 1))" -a "$size" -le "$((kb + 1))" ]
@@ -248,5 +271,88 @@ uninstall
 check "silent uninstall: exit 0 ($rc)" [ "$rc" = 0 -a ! -e "$dir/clocksaver.scr" ]
 check "the older settings file stays" [ -f "$dir/clocksaver.in1.ini" ]
 check "and the user's own" [ -f "$user_settings/clocksaver.in1.ini" ]
+
+echo "--- the installer and the uninstaller speak the system's language"
+install
+check "silent install: exit 0" [ "$rc" = 0 ]
+# The open dialog keeps the installed .scr from being replaced or removed.
+start "$dir/clocksaver.scr" /c:1234
+if opened Bildschirmschoner-Einstellungen "the installed .scr /C"; then
+  dialog=$started
+  # box_in WHAT: the box now over the window in front (box_text's lines).
+  box_in() {
+    local i
+    for ((i = 0; i < 100; i++)); do
+      shown=$("$run" "$box" 2>/dev/null | tr -d '\r') && [ -n "$shown" ] && return 0
+      sleep 0.1
+    done
+    fail "$1: no message box"
+    return 1
+  }
+  # in_front TITLE WHAT: the window so titled comes to the front.
+  in_front() {
+    wait_until 20 _has_focus "$1" && return 0
+    fail "$2: no window '$1' in front ('$(xdotool getwindowfocus getwindowname 2>/dev/null)')"
+    kill "$started" 2>/dev/null
+    return 1
+  }
+  # names_buttons WHAT: the box's text names each of its buttons.
+  names_buttons() {
+    local text label all=ok
+    text=$(sed -n 's/^text: //p' <<<"$shown")
+    while read -r label; do
+      label=${label//&/}
+      [[ $text == *"$label"* ]] || all="no '$label'"
+    done < <(sed -n 's/^button: //p' <<<"$shown")
+    check "$1: the text names its buttons ($all): $(tr '\n' '|' <<<"$shown")" \
+      [ "$all" = ok -a "$(grep -c '^button: ' <<<"$shown")" = 2 ]
+  }
+  # The system's language | the installer's title | the uninstaller's |
+  # a word of the box that says the saver runs | "names": the box's text
+  # names its buttons (Wine has no table of their labels for the
+  # installer to read, which Windows has: on Wine only where its language
+  # is the system's). (NSIS ends its windows'
+  # titles with a blank. Under a locale the host lacks, Wine names its X
+  # windows in another code page, where xdotool's search finds no "ü": the
+  # title of the window in front is compared instead.)
+  languages=(
+    "de_DE.UTF-8|Installation von Zeit über Wasser|Deinstallation von Zeit über Wasser|läuft|names"
+    "en_US.UTF-8|Zeit über Wasser Setup|Zeit über Wasser Uninstall|running|names"
+    "fr_FR.UTF-8|Zeit über Wasser Setup|Zeit über Wasser Uninstall|running|"
+  )
+  for entry in "${languages[@]}"; do
+    IFS='|' read -r lang setup_title uninstall_title runs names <<<"$entry"
+    LC_ALL=$lang LANG=$lang start "$setup" 2>/dev/null
+    if in_front "$setup_title " "$lang: the installer"; then
+      xdotool key Return  # Install
+      if box_in "$lang: installing over the running .scr"; then
+        check "$lang: the box says why (the saver is $runs)" grep -q "^text: .*$runs" <<<"$shown"
+        [ -z "$names" ] || names_buttons "$lang: installing"
+        xdotool key Escape  # Cancel
+      fi
+      wait_end "$started" 10
+      check "$lang: cancelled, the install ends with 2 ($code)" [ "$code" = 2 ]
+    fi
+    rm -rf "$work/un"
+    mkdir "$work/un"
+    cp "$dir/uninstall.exe" "$work/un/"
+    LC_ALL=$lang LANG=$lang start "$work/un/uninstall.exe" "_?=$location" 2>/dev/null
+    if in_front "$uninstall_title " "$lang: the uninstaller"; then
+      xdotool key Return  # Uninstall
+      if box_in "$lang: uninstalling the running .scr"; then
+        check "$lang: the box says why (the saver is $runs)" grep -q "^text: .*$runs" <<<"$shown"
+        [ -z "$names" ] || names_buttons "$lang: uninstalling"
+        xdotool key Escape  # Cancel
+      fi
+      wait_end "$started" 10
+      check "$lang: cancelled, the uninstall ends with 2 ($code) and keeps the .scr" \
+        [ "$code" = 2 -a -f "$dir/clocksaver.scr" ]
+    fi
+  done
+  kill "$dialog" 2>/dev/null
+  wait_end "$dialog" 10
+fi
+uninstall
+check "silent uninstall: exit 0 ($rc)" [ "$rc" = 0 -a ! -e "$dir/clocksaver.scr" ]
 
 finish "installer"

@@ -2,11 +2,13 @@
 # The .scr in a folder its user cannot write to, under Wine: the display and
 # the dialog work, the lock and the settings go to %APPDATA%\clocksaver, and
 # a settings file already beside the .scr is still the one used.
-#   readonly.sh SCR WINE_RUN PREFIX
+# Where the user's folder cannot be made either, a start that opens nothing
+# says nothing, and one that would open something says why in a German box.
+#   readonly.sh SCR WINE_RUN PREFIX BOX_TEXT_EXE
 # Run without root's rights (see unprivileged.sh).
 set -uo pipefail
 source "$(dirname "$0")/unprivileged.sh"
-scr=$(realpath "$1") run=$(realpath "$2") prefix=$3
+scr=$(realpath "$1") run=$(realpath "$2") prefix=$3 box=$(realpath "$4")
 source "$(dirname "$0")/private-wine.sh"
 private_prefix "$prefix"
 # The prefix of a second user, for the last check, made meanwhile.
@@ -46,6 +48,48 @@ show() {
   [ "$code" = 0 ] || cat "$work/out"
   check "$1: a key ends it with 0 ($code), lock gone" [ "$code" = 0 -a ! -e "$lock" ]
 }
+
+# The screen-saver settings start the chosen saver with "/p HWND", and the
+# file's "Configure" with no argument: neither opens anything, so neither
+# makes a folder, takes the lock or says a word, also where the user's
+# folder cannot be made.
+quiet_starts() {
+  local args
+  for args in "/p 1234" "/P 1234" ""; do
+    # shellcheck disable=SC2086
+    start "$dir/clocksaver.scr" $args
+    wait_end "$started" 10
+    check "$1: '$args' ends with 0 ($code), saying nothing ($(head -c 200 "$work/out"))" \
+      [ "$code" = 0 -a ! -s "$work/out" ]
+    check "$1: '$args' leaves no %APPDATA%\\clocksaver" [ ! -e "$user_dir" ]
+  done
+}
+quiet_starts "%APPDATA% writable"
+roaming=$(dirname "$user_dir")
+chmod 555 "$roaming"
+quiet_starts "%APPDATA% closed"
+# Started without a standard error, as Windows starts it, it says why in a
+# box: German, as the dialog, around the system's reason in the system's
+# language.
+for entry in "de_DE.UTF-8|Zugriff verweigert" "en_US.UTF-8|Access denied"; do
+  IFS='|' read -r lang reason <<<"$entry"
+  LC_ALL=$lang LANG=$lang "$run" "$dir/clocksaver.scr" /S >/dev/null 2>&- &
+  started=$!
+  shown=
+  for ((i = 0; i < 100; i++)); do
+    shown=$("$run" "$box" 2>/dev/null | tr -d '\r') && [ -n "$shown" ] && break
+    sleep 0.1
+  done
+  check "$lang: the box is titled 'Zeit über Wasser' ($(tr '\n' '|' <<<"$shown"))" \
+    grep -qx 'title: Zeit über Wasser' <<<"$shown"
+  check "$lang: it says in German that the folder cannot be made, and why" \
+    grep -qx "text: Der Ordner .*clocksaver kann nicht angelegt werden: $reason" <<<"$shown"
+  xdotool key Return
+  wait_end "$started" 10
+  [ "$code" = timeout ] && kill "$started"
+  check "$lang: then it ends with 1 ($code), leaving no folder" [ "$code" = 1 -a ! -e "$user_dir" ]
+done 2>/dev/null
+chmod 755 "$roaming"
 
 show "no settings anywhere"
 plain=$white

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "OpDate.h"
 #include "form_test.h"
@@ -102,7 +103,7 @@ TEST_F(DialogTest, EveryLabelFitsItsPlaceInTheFormsFontOrTheSystemsDialogFont) {
     return face;
   };
   // The form's face where the system has it and a size of it fits at this
-  // DPI, else the system's scalable dialog face.
+  // DPI, else its scalable twin or the system's scalable dialog face.
   const std::wstring form = faceFor(L"MS Sans Serif");
   const std::wstring dialog = faceFor(L"MS Shell Dlg");
   for (const plat::ControlLayout& c : Tscreenconfig::Layout().controls) {
@@ -110,8 +111,10 @@ TEST_F(DialogTest, EveryLabelFitsItsPlaceInTheFormsFontOrTheSystemsDialogFont) {
     HWND item = dialog_->control(c.name);
     ASSERT_NE(item, nullptr) << c.name;
     const auto font = reinterpret_cast<HFONT>(SendMessageW(item, WM_GETFONT, 0, 0));
-    EXPECT_TRUE(faceOf(font) == (form == L"MS Sans Serif" ? form : dialog) || faceOf(font) == dialog)
-        << c.name << " in " << win::Narrow(faceOf(font));
+    const std::wstring face = faceOf(font);
+    EXPECT_TRUE(face == (form == L"MS Sans Serif" ? form : dialog) || face == L"Microsoft Sans Serif" ||
+                face == dialog)
+        << c.name << " in " << win::Narrow(face);
     RECT place{}, need{};
     GetClientRect(item, &place);
     HDC dc = GetDC(item);
@@ -123,6 +126,34 @@ TEST_F(DialogTest, EveryLabelFitsItsPlaceInTheFormsFontOrTheSystemsDialogFont) {
     EXPECT_LE(need.right, place.right) << c.name << " in " << win::Narrow(faceOf(font));
     EXPECT_LE(need.bottom, place.bottom) << c.name;
   }
+}
+
+// The text grows with the layout: a label set at 192 pixels per inch is
+// about twice as wide as at 96, not held back by a bitmap face's sizes.
+TEST_F(DialogTest, LabelTextScalesWithTheDpi) {
+  HWND hwnd = dialog_->hwnd();
+  HWND label = dialog_->control("Label2");
+  ASSERT_NE(label, nullptr);
+  auto widthAt = [&](int dpi) {
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&r));
+    const auto font = reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0));
+    HDC dc = GetDC(label);
+    const HGDIOBJ old = SelectObject(dc, font);
+    const std::wstring text = Text("Label2");
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(label, dc);
+    return static_cast<int>(size.cx);
+  };
+  const int dpi = static_cast<int>(GetDpiForWindow(hwnd));
+  const int at96 = widthAt(96), at192 = widthAt(192);
+  widthAt(dpi);
+  EXPECT_GT(at96, 100);
+  EXPECT_NEAR(at192, 2 * at96, at96 / 5) << at96 << " px at 96 dpi, " << at192 << " at 192";
+  EXPECT_LE(at192, 2 * 134);  // and it still fits its place
 }
 
 TEST_F(DialogTest, FieldsShowTheSettingsAndOnlyTypingIsLimited) {
@@ -256,6 +287,63 @@ TEST_F(DialogTest, ACaptionWithNulBytesIsShownWholeAndSavedBackUnchanged) {
   SendMessageW(name, WM_CHAR, L'x', 0);
   SendMessageW(dialog_->hwnd(), WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
   EXPECT_TRUE(ReadBytes(file) == caption + "x\r\n2\r\n-3\r\n");
+}
+
+// Control bytes in the caption (a file whose lines end in CR alone is one
+// line): the field shows each as its control picture (a C1 control, one of
+// the bytes the code page leaves undefined, as a private one), in a
+// face that has a glyph for it, and OK writes them back byte for byte. A
+// tab pasted in shows as its picture too.
+TEST_F(DialogTest, ControlBytesShowAsTheirPicturesInAFaceThatHasThem) {
+  const fs::path file = folder_->path() / L"clocksaver.in1.ini";
+  std::ofstream(file, std::ios::binary) << "Cap\r2\r-3\r";
+  form_ = std::make_unique<Tscreenconfig>(platform_);
+  dialog_ = platform_.dialog();
+  EXPECT_EQ(Text("ename"), L"Cap\u240d2\u240d-3\u240d");
+  SendMessageW(dialog_->hwnd(), WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  EXPECT_EQ(ReadBytes(file), "Cap\r2\r-3\r\r\n0\r\n-1\r\n");
+
+  form_ = std::make_unique<Tscreenconfig>(platform_);
+  dialog_ = platform_.dialog();
+  // And the five bytes the code page leaves undefined, C1 controls.
+  std::string controls;
+  std::wstring pictures;
+  for (int b = 0; b < 0x20; ++b) {
+    controls += static_cast<char>(b);
+    pictures += static_cast<wchar_t>(0x2400 + b);
+  }
+  controls += "\x7f\x81\x8d\x8f\x90\x9d";
+  pictures += L"\u2421\ue081\ue08d\ue08f\ue090\ue09d";
+  dialog_->SetEditText("ename", controls);
+  const std::wstring shown = Text("ename");
+  EXPECT_EQ(shown, pictures);
+  HWND name = dialog_->control("ename");
+  HDC dc = GetDC(name);
+  const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(name, WM_GETFONT, 0, 0)));
+  std::vector<WORD> glyphs(shown.size());
+  GetGlyphIndicesW(dc, shown.c_str(), static_cast<int>(shown.size()), glyphs.data(), GGI_MARK_NONEXISTING_GLYPHS);
+  wchar_t face[LF_FACESIZE] = {};
+  GetTextFaceW(dc, LF_FACESIZE, face);
+  SelectObject(dc, old);
+  ReleaseDC(name, dc);
+  for (std::size_t i = 0; i < glyphs.size(); ++i) {
+    EXPECT_NE(glyphs[i], 0xFFFF) << "no glyph for U+" << std::hex << int(shown[i]) << " in " << win::Narrow(face);
+  }
+  EXPECT_EQ(dialog_->EditText("ename"), controls);
+
+  SetWindowTextW(name, L"Uhr");
+  SendMessageW(name, EM_SETSEL, 3, 3);
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  const std::wstring tab = L"a\tb";
+  HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE, (tab.size() + 1) * sizeof(wchar_t));
+  std::memcpy(GlobalLock(data), tab.c_str(), (tab.size() + 1) * sizeof(wchar_t));
+  GlobalUnlock(data);
+  SetClipboardData(CF_UNICODETEXT, data);
+  CloseClipboard();
+  SendMessageW(name, WM_PASTE, 0, 0);
+  EXPECT_EQ(Text("ename"), L"Uhra\u2409b");
+  EXPECT_EQ(dialog_->EditText("ename"), "Uhra\tb");
 }
 
 TEST_F(DialogTest, OkWritesTheTextsAndCancelWritesNothing) {

@@ -46,7 +46,9 @@ bool ToStandardError(std::string_view message) {
 void ReportError(std::string_view message) {
   if (ToStandardError(message)) return;
   const std::wstring text = win::Widen(std::string(message));
-  MessageBoxW(nullptr, text.c_str(), L"clocksaver", MB_OK | MB_ICONERROR | MB_TOPMOST);
+  // Titled with the name Windows lists the saver under, in the saver's
+  // language.
+  MessageBoxW(nullptr, text.c_str(), L"Zeit \u00fcber Wasser", MB_OK | MB_ICONERROR | MB_TOPMOST);
 }
 
 // A box would stand between the user and the clocks; the debugger's channel
