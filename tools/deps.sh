@@ -7,7 +7,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  qt6-base-dev qt6-qpa-plugins libgl-dev libxcb1-dev libxcb-shm0-dev
+  qt6-base-dev qt6-qpa-plugins libgl-dev libxcb1-dev libxcb-shm0-dev libxcb-randr0-dev
   # the Debian package: cpack looks at its files with file(1)
   file
   # xdpyinfo: tools/display.sh asks whether a display is reachable
