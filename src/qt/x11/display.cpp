@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <unistd.h>
+
 namespace {
 
 constexpr char kTitle[] = "Hauptwin";
@@ -85,8 +87,16 @@ void X11Display::ShowFullScreen() {
     clocks_ = MakeWindow(x11::Screen().root, clocksArea_, true);
     x11::WatchMonitors();
   }
+  // Named, and with the process it belongs to, for whoever looks.
   xcb_change_property(c_, XCB_PROP_MODE_REPLACE, clocks_, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
                       std::strlen(kTitle), kTitle);
+  if (xcb_intern_atom_reply_t* pid =
+          xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, 11, "_NET_WM_PID"), nullptr)) {
+    const std::uint32_t self = static_cast<std::uint32_t>(::getpid());
+    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, clocks_, pid->atom, XCB_ATOM_CARDINAL, 32, 1,
+                        &self);
+    std::free(pid);
+  }
   present_ = X11Present::For(clocks_);
   events().FormResize();
   if (!hostId_) CoverMonitors();
@@ -138,6 +148,10 @@ void X11Display::Resized(int width, int height) {
   if (width == size_.Width() && height == size_.Height()) return;
   size_ = {0, 0, width, height};
   events().FormResize();
+  // A window that shrinks keeps what it showed, laid out for the old size,
+  // and the server exposes nothing of it.
+  ShowArea(size_);
+  SendShown();
 }
 
 void X11Display::SetImageBounds(const plat::Rect& bounds) {
