@@ -23,6 +23,8 @@ tests=(
   libx11-dev libxext-dev
   # tools/picture: the picture's lettering, when it is repainted
   fonts-dejavu-core
+  # tests/e2e/host_window.cpp: the pointer's image, as the server draws it
+  libxcb-xfixes0-dev
   xvfb xauth xdotool x11-apps x11-xserver-utils imagemagick faketime dbus-x11 openbox
   clang libclang-rt-14-dev
   python3

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The real display under its own X server: which arguments open it, the lock
 # file, the layout on several screens, hands at a fixed clock time, and the
-# rules that end it.   display.sh path/to/clocksaver
+# rules that end it.   display.sh path/to/clocksaver path/to/host_window
 set -u
 binary=$(realpath "$1")
+helper=$(realpath "$2")
 here=$(dirname "$0")
 . "$here/../lib/check.sh"
 . "$here/../lib/xvfb.sh"
@@ -205,7 +206,8 @@ done
 
 # Monitors side by side on one screen, A (1280 x 768, primary) and B
 # (1024 x 768) to its right: the picture on A, black over B, and once the
-# display is armed a key or three moves of the pointer on either end it.
+# display is armed a key or three moves of the pointer on either end it;
+# the pointer shows over neither.
 # Then a monitor C plugged in while the display runs is covered at once,
 # and with A gone the picture moves to the first monitor left.
 two_monitors() {
@@ -222,10 +224,13 @@ saver=$(install_copy monitors/clocksaver)
 for row in "key A 640" "key B 1790" "pointer A 640" "pointer B 1790"; do
   read -r how monitor x <<<"$row"
   xdotool mousemove "$x" 400
+  shown=$("$helper" --cursor)
   "$saver" /S & pid=$!
   wait_for_window '^Hauptwin$' >/dev/null
   sleep 2
   if [ "$how" = key ]; then
+    check "monitors: no pointer over $monitor (before the start $shown pixels of it)" \
+      is "$("$helper" --cursor)" 0
     screenshot "$work/monitors.png"
     check "monitors: the picture on A" test "$(pixel 640 400 "$work/monitors.png")" != 0,0,0
     check "monitors: black over B" is "$(near "$work/monitors.png" 1024x768+1280+0 black)" 786432

@@ -5,7 +5,9 @@
 //                           or end of input
 //   host_window --listen    prints a line for each client message sent to the
 //                           root window (as to a window manager), until killed
+//   host_window --cursor    prints how many pixels of the pointer's image show
 #include <xcb/xcb.h>
+#include <xcb/xfixes.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -45,13 +47,29 @@ int Listen(xcb_connection_t* connection) {
   return 0;
 }
 
+// The pointer as the server draws it now, over whatever window it is.
+int CursorPixels(xcb_connection_t* connection) {
+  std::free(xcb_xfixes_query_version_reply(connection, xcb_xfixes_query_version(connection, 4, 0),
+                                           nullptr));
+  xcb_xfixes_get_cursor_image_reply_t* image = xcb_xfixes_get_cursor_image_reply(
+      connection, xcb_xfixes_get_cursor_image(connection), nullptr);
+  if (!image) return 1;
+  const std::uint32_t* pixels = xcb_xfixes_get_cursor_image_cursor_image(image);
+  int shown = 0;
+  for (int i = 0; i < image->width * image->height; ++i) shown += (pixels[i] >> 24) != 0;
+  std::free(image);
+  std::printf("%d\n", shown);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const bool listen = argc > 1 && std::string(argv[1]) == "--listen";
+  const bool cursor = argc > 1 && std::string(argv[1]) == "--cursor";
   unsigned width = 640, height = 480;
   int x = 0, y = 0;
-  if (argc > 1 && !listen && std::sscanf(argv[1], "%ux%u+%d+%d", &width, &height, &x, &y) < 2) {
+  if (argc > 1 && !listen && !cursor && std::sscanf(argv[1], "%ux%u+%d+%d", &width, &height, &x, &y) < 2) {
     std::fprintf(stderr, "usage: host_window WxH+X+Y\n");
     return 2;
   }
@@ -61,6 +79,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (listen) return Listen(connection);
+  if (cursor) return CursorPixels(connection);
   const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
   const xcb_window_t window = xcb_generate_id(connection);
   // Grey, so a screenshot tells it from what a saver puts over it; placed
