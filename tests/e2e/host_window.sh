@@ -151,6 +151,16 @@ destroy_host "$preview_in"
 destroy_host "$blank_in"
 wait_end "$preview" 2
 wait_end "$blank" 2
+# A window as large as the monitor but ten pixels off it (as a host keeps
+# one after the monitors changed) is a blank there too.
+open_host shifted 324x768+690+0; shifted_in=$host_in
+XSCREENSAVER_WINDOW=$host_id "$saver" /S & shifted=$!
+settled "$shifted"
+screenshot "$work/shifted.png"
+check "a blank ten pixels off the other monitor stays black" is "$(pixel 862 384 "$work/shifted.png")" 0,0,0
+check "and takes no lock" test ! -e "$lock"
+destroy_host "$shifted_in"
+wait_end "$shifted" 2
 xrandr --delmonitor right >/dev/null
 xrandr --delmonitor left >/dev/null
 
