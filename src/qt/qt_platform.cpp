@@ -42,7 +42,7 @@ void MessageHandler(QtMsgType type, const QMessageLogContext&, const QString& me
   // A runtime folder Qt could not find or make is none of ours: the lock's
   // folder is chosen without it.
   if (message.startsWith(QLatin1String("QStandardPaths:"))) return;
-  QString line = message.section(QLatin1Char('\n'), 0, 0).trimmed();
+  const QString line = message.section(QLatin1Char('\n'), 0, 0).trimmed();
   if (type == QtFatalMsg && line.contains(QLatin1String("platform plugin"))) {
     EndWithError("cannot connect to the display \"" + DisplayName() + "\"");
   }
