@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "entry.h"
-#include "qt_display.h"
+#include "picture_display.h"
 #include "qt_platform.h"
 
 namespace {
@@ -36,32 +36,31 @@ class CountingEvents : public plat::DisplayEvents {
  public:
   void FormResize() override { inner->FormResize(); }
   void FormShow() override { ++refreshes; inner->FormShow(); }
-  void FormPaint() override { ++refreshes; inner->FormPaint(); }
+  void FormPaint() override {
+    ++refreshes;
+    inner->FormPaint();
+    // The first exposure is the first frame; this runs once it is sent.
+    if (!painted) {
+      painted = true;
+      QTimer::singleShot(0, [this] { firstFrame = SinceProcessStart(); });
+    }
+  }
   void FormKeyDown(int key) override { inner->FormKeyDown(key); }
   void bildMouseMove(int x, int y) override { inner->bildMouseMove(x, y); }
   void TimerUhrTimer() override {
     ++refreshes;
     inner->TimerUhrTimer();
-    if (full && window) window->bild().update();
+    if (full && window) {
+      const plat::Bitmap& picture = window->Picture();
+      window->InvalidatePicture({0, 0, picture.Width(), picture.Height()});
+    }
   }
   plat::DisplayEvents* inner = nullptr;
-  QtDisplayWindow* window = nullptr;
+  PictureDisplay* window = nullptr;
   bool full = false;
   long refreshes = 0;
-};
-
-class FirstFrame : public QObject {
- public:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint && !painted) {
-      painted = true;
-      // Runs once the paint and its flush to the X server are done.
-      QTimer::singleShot(0, [this] { seconds = SinceProcessStart(); });
-    }
-    return QObject::eventFilter(watched, event);
-  }
-  double seconds = -1;
   bool painted = false;
+  double firstFrame = -1;
 };
 
 class ProbePlatform : public QtPlatform {
@@ -73,11 +72,9 @@ class ProbePlatform : public QtPlatform {
     counting.full = qEnvironmentVariable("CLOCKSAVER_PROBE_FULL") == QLatin1String("1");
     auto window = QtPlatform::CreateDisplayWindow(counting, picture, interval);
     counting.window = display();
-    display()->bild().installEventFilter(&firstFrame);
     return window;
   }
   CountingEvents counting;
-  FirstFrame firstFrame;
 };
 
 }  // namespace
@@ -92,6 +89,6 @@ int main(int argc, char** argv) {
   clock_gettime(CLOCK_MONOTONIC, &end);
   const double seconds = (end.tv_sec - start.tv_sec) + (end.tv_nsec - start.tv_nsec) / 1e9;
   std::fprintf(stderr, "probe: refreshes %ld seconds %.2f first-frame-ms %.1f\n",
-               platform.counting.refreshes, seconds, platform.firstFrame.seconds * 1000);
+               platform.counting.refreshes, seconds, platform.counting.firstFrame * 1000);
   return code;
 }

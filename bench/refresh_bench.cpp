@@ -23,7 +23,7 @@ void NextSecond() {
 }
 
 struct Fixture {
-  Fixture(QtPlatform& platform, QSize screen) : form(platform), window(*platform.display()) {
+  Fixture(QtPlatform& platform, QSize screen) : form(platform), window(static_cast<QtDisplayWindow&>(*platform.display())) {
     window.SetScreenSize(screen);
     form.FormResize();
     surface = QImage(window.bild().size(), QImage::Format_RGB32);

@@ -7,7 +7,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  qt6-base-dev qt6-qpa-plugins libgl-dev libxcb1-dev libxcb-shm0-dev
+  qt6-base-dev qt6-qpa-plugins libgl-dev libxcb1-dev libxcb-shm0-dev libxcb-randr0-dev
   # the window system's own screen sizes (Qt's platform headers)
   qt6-base-private-dev
   # the Debian package: cpack looks at its files with file(1)
@@ -27,6 +27,8 @@ tests=(
   fonts-dejavu-core
   # tools/fonts/field_face.py: the fields' face, when it is made anew
   python3-fonttools
+  # tests/e2e/host_window.cpp: the pointer's image, as the server draws it
+  libxcb-xfixes0-dev
   xvfb xauth xdotool x11-apps x11-xserver-utils imagemagick faketime dbus-x11 openbox
   clang libclang-rt-14-dev
   python3

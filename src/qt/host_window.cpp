@@ -1,115 +1,58 @@
 #include "host_window.h"
 
-#include <QAbstractEventDispatcher>
-#include <QGuiApplication>
-#include <QScreen>
+#include <QCoreApplication>
 #include <algorithm>
 #include <cstdlib>
 
-#include <dlfcn.h>
-#include <xcb/xcb.h>
+#include "fatal.h"
+#include "x11/monitors.h"
 
 namespace {
 
-xcb_connection_t* Connection() {
-  auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  return x11 ? x11->connection() : nullptr;
-}
-
-// Adds StructureNotify to what this client hears of the window, keeping
-// whatever Qt chose before. False when there is no such window.
-bool SelectStructureEvents(xcb_connection_t* connection, xcb_window_t window) {
-  xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
-      connection, xcb_get_window_attributes(connection, window), nullptr);
-  if (!attributes) return false;
-  const std::uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-  std::free(attributes);
-  xcb_generic_error_t* error = xcb_request_check(
-      connection, xcb_change_window_attributes_checked(connection, window, XCB_CW_EVENT_MASK, &mask));
-  std::free(error);
-  return error == nullptr;
-}
-
-// Asked of the X server itself: Qt does not always know the geometry of a
-// window it did not create.
-QSize WindowSize(xcb_connection_t* connection, xcb_window_t window) {
-  xcb_get_geometry_reply_t* reply =
+// Asked of the X server itself: the size and the place on the root window.
+std::optional<plat::Rect> AreaOnRoot(xcb_connection_t* connection, xcb_window_t window) {
+  xcb_get_geometry_reply_t* geometry =
       xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
-  if (!reply) return {};
-  const QSize size(reply->width, reply->height);
-  std::free(reply);
-  return size;
+  if (!geometry) return std::nullopt;
+  const xcb_window_t root = geometry->root;
+  const int width = geometry->width, height = geometry->height;
+  std::free(geometry);
+  xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(
+      connection, xcb_translate_coordinates(connection, window, root, 0, 0), nullptr);
+  if (!at) return std::nullopt;
+  const plat::Rect area{at->dst_x, at->dst_y, at->dst_x + width, at->dst_y + height};
+  std::free(at);
+  return area;
 }
 
-// An X server that shuts down destroys every window before it closes the
-// connections: a window gone with the server is a lost connection, which
-// Qt reports as such, not a host that is done with us.
-bool ServerStillAnswers() {
-  xcb_connection_t* connection = Connection();
-  if (!connection) return false;
-  std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
-  return xcb_connection_has_error(connection) == 0;
+bool Overlap(const plat::Rect& a, const plat::Rect& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
-// A screen's rectangle in the X server's pixels: Qt keeps the position as it
-// is and scales only the size.
-QRect NativeGeometry(const QScreen* screen) {
-  const QRect g = screen->geometry();
-  return {g.topLeft(), (QSizeF(g.size()) * screen->devicePixelRatio()).toSize()};
+bool Contains(const plat::Rect& r, int x, int y) {
+  return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
 }
-
-bool windowManagerRequestsHeld = false;
 
 }  // namespace
 
-void HoldBackWindowManagerRequests() { windowManagerRequestsHeld = true; }
-
-// Qt tells the window manager about every window it makes (_NET_WM_STATE,
-// sent to the root window), children too. Inside a host's window there is
-// no window manager to tell, and hosts such as xsecurelock, which watch
-// the root window, take the requests for something gone wrong. The
-// executable exports this, so Qt's calls come here first.
-extern "C" xcb_void_cookie_t xcb_send_event(xcb_connection_t* connection, uint8_t propagate,
-                                            xcb_window_t destination, uint32_t mask,
-                                            const char* event) {
-  using Send = xcb_void_cookie_t (*)(xcb_connection_t*, uint8_t, xcb_window_t, uint32_t,
-                                     const char*);
-  static const auto send = reinterpret_cast<Send>(::dlsym(RTLD_NEXT, "xcb_send_event"));
-  if (windowManagerRequestsHeld &&
-      (reinterpret_cast<const xcb_generic_event_t*>(event)->response_type & 0x7f) ==
-          XCB_CLIENT_MESSAGE &&
-      destination == xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root) {
-    return {};
-  }
-  return send(connection, propagate, destination, mask, event);
-}
-
 HostPlace PlaceOf(WId window) {
-  xcb_connection_t* connection = Connection();
-  const QScreen* primary = QGuiApplication::primaryScreen();
-  if (!connection || !primary) return HostPlace::Primary;
-  const auto id = static_cast<xcb_window_t>(window);
-  xcb_get_geometry_reply_t* geometry =
-      xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr);
-  if (!geometry) return HostPlace::Primary;
-  const xcb_window_t root = geometry->root;
-  const QSize size(geometry->width, geometry->height);
-  std::free(geometry);
-  xcb_translate_coordinates_reply_t* reply = xcb_translate_coordinates_reply(
-      connection, xcb_translate_coordinates(connection, id, root, 0, 0), nullptr);
-  if (!reply) return HostPlace::Primary;
-  const QRect area(QPoint(reply->dst_x, reply->dst_y), size);
-  std::free(reply);
-  const QList<QScreen*> screens = QGuiApplication::screens();
-  const auto any = [&](auto test) { return std::any_of(screens.begin(), screens.end(), test); };
-  // A blank covers a monitor; anything smaller is a preview in a settings
-  // window, which shows the clocks wherever it is.
-  if (!any([&](const QScreen* s) { return area.contains(NativeGeometry(s)); })) {
-    return HostPlace::Preview;
-  }
-  const QPoint centre = area.center();
-  if (NativeGeometry(primary).contains(centre)) return HostPlace::Primary;
-  return any([&](const QScreen* s) { return NativeGeometry(s).contains(centre); })
+  xcb_connection_t* connection = x11::Connection();
+  if (!connection) return HostPlace::Primary;
+  const auto area = AreaOnRoot(connection, static_cast<xcb_window_t>(window));
+  if (!area) return HostPlace::Primary;
+  const std::vector<x11::Monitor> monitors = x11::Monitors();
+  // A blank is at least as large as a monitor it lies on, whatever its
+  // place; anything smaller is a preview in a settings window, which shows
+  // the clocks wherever it is.
+  const bool blank = std::any_of(monitors.begin(), monitors.end(), [&](const x11::Monitor& m) {
+    return Overlap(*area, m.area) && area->Width() >= m.area.Width() &&
+           area->Height() >= m.area.Height();
+  });
+  if (!blank) return HostPlace::Preview;
+  const int cx = (area->left + area->right) / 2, cy = (area->top + area->bottom) / 2;
+  if (Contains(monitors[x11::ClocksMonitor(monitors)].area, cx, cy)) return HostPlace::Primary;
+  return std::any_of(monitors.begin(), monitors.end(),
+                     [&](const x11::Monitor& m) { return Contains(m.area, cx, cy); })
              ? HostPlace::Other
              : HostPlace::Primary;
 }
@@ -128,37 +71,43 @@ std::optional<WId> HostWindowId() {
 HostWindowWatch::HostWindowWatch(WId window, std::function<void()> onGone,
                                  std::function<void(QSize)> onResize)
     : window_(window), onGone_(std::move(onGone)), onResize_(std::move(onResize)) {
-  xcb_connection_t* connection = Connection();
+  xcb_connection_t* connection = x11::Connection();
   if (!connection) return;
   const auto id = static_cast<xcb_window_t>(window_);
   // Watching first, the size after: a window destroyed in between is still
-  // reported.
-  if (!SelectStructureEvents(connection, id)) return;
-  size_ = WindowSize(connection, id);
-  QCoreApplication::instance()->installNativeEventFilter(this);
+  // reported. What this connection hears of the window is its own.
+  const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+  xcb_generic_error_t* error = xcb_request_check(
+      connection, xcb_change_window_attributes_checked(connection, id, XCB_CW_EVENT_MASK, &mask));
+  if (error) {
+    std::free(error);
+    return;
+  }
+  xcb_get_geometry_reply_t* geometry =
+      xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr);
+  if (!geometry) return;
+  size_ = QSize(geometry->width, geometry->height);
+  std::free(geometry);
 }
 
-HostWindowWatch::~HostWindowWatch() {
-  if (QCoreApplication::instance()) QCoreApplication::instance()->removeNativeEventFilter(this);
-}
-
-bool HostWindowWatch::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
-  if (eventType != "xcb_generic_event_t") return false;
-  const auto* event = static_cast<const xcb_generic_event_t*>(message);
+void HostWindowWatch::Event(const xcb_generic_event_t& event) {
   const auto id = static_cast<xcb_window_t>(window_);
-  switch (event->response_type & 0x7f) {
+  switch (event.response_type & 0x7f) {
     case XCB_DESTROY_NOTIFY:
-      if (reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window == id && onGone_ &&
-          ServerStillAnswers()) {
+      if (reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window == id && onGone_) {
+        // An X server that shuts down destroys every window before it
+        // closes the connections: that is a lost display, not a host that
+        // is done with us.
+        if (!x11::Sync()) EndDisplayLost();
         auto gone = std::move(onGone_);
         onGone_ = nullptr;
         gone();
       }
       break;
     case XCB_CONFIGURE_NOTIFY: {
-      const auto* configure = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
-      const QSize size(configure->width, configure->height);
-      if (configure->window == id && size != size_) {
+      const auto& configure = reinterpret_cast<const xcb_configure_notify_event_t&>(event);
+      const QSize size(configure.width, configure.height);
+      if (configure.window == id && size != size_) {
         size_ = size;
         if (onResize_) onResize_(size);
       }
@@ -167,11 +116,10 @@ bool HostWindowWatch::nativeEventFilter(const QByteArray& eventType, void* messa
     default:
       break;
   }
-  return false;  // Qt goes on with it as usual
 }
 
 int CoverHostWindowUntilEnded(WId window) {
-  xcb_connection_t* connection = Connection();
+  xcb_connection_t* connection = x11::Connection();
   if (!connection) return 0;
   const auto host = static_cast<xcb_window_t>(window);
   const xcb_window_t cover = xcb_generate_id(connection);
@@ -189,8 +137,7 @@ int CoverHostWindowUntilEnded(WId window) {
 
   // A black background painted by the X server itself: nothing of ours
   // runs while the cover stands, whatever covers or uncovers it.
-  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-  const std::uint32_t background = screen->black_pixel;
+  const std::uint32_t background = x11::Screen().black_pixel;
   xcb_create_window(connection, XCB_COPY_FROM_PARENT, cover, host, 0, 0,
                     static_cast<std::uint16_t>(size.width()),
                     static_cast<std::uint16_t>(size.height()), 0,

@@ -3,42 +3,36 @@
 // destroys it when it is done with us, and then we end too.
 #pragma once
 
-#include <QAbstractNativeEventFilter>
 #include <QSize>
 #include <QWindow>
 #include <functional>
 #include <optional>
 
+#include "x11/connection.h"
+
 // The window that XSCREENSAVER_WINDOW names, when it names one.
 std::optional<WId> HostWindowId();
 
-// What a host's window is: a preview (it covers no monitor whole), or a
-// blank whose centre lies on the primary monitor (or on none at all), or
-// one on another monitor.
+// What a host's window is: a preview (smaller than every monitor it lies
+// on), or a blank whose centre lies on the primary monitor (or on none at
+// all), or one on another monitor.
 enum class HostPlace { Preview, Primary, Other };
 HostPlace PlaceOf(WId window);
 
-// From now on no requests to the window manager go out: everything of ours
-// is inside a host's window.
-void HoldBackWindowManagerRequests();
-
 // Watches a window of another program on the X server. onGone runs once,
 // when the window is destroyed; onResize whenever its size changes.
-class HostWindowWatch : public QAbstractNativeEventFilter {
+class HostWindowWatch : private x11::Listener {
  public:
   explicit HostWindowWatch(WId window, std::function<void()> onGone,
                            std::function<void(QSize)> onResize = {});
-  ~HostWindowWatch() override;
-  HostWindowWatch(const HostWindowWatch&) = delete;
-  HostWindowWatch& operator=(const HostWindowWatch&) = delete;
 
   // The window's size when the watch began; empty when there was no such
   // window to watch.
   QSize size() const { return size_; }
 
-  bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
-
  private:
+  void Event(const xcb_generic_event_t& event) override;
+
   WId window_;
   std::function<void()> onGone_;
   std::function<void(QSize)> onResize_;

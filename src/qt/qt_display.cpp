@@ -1,8 +1,6 @@
 #include "qt_display.h"
 
-#include "host_window.h"
 #include "screen_follow.h"
-#include "x11_present.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -19,23 +17,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 namespace {
-
-// The picture's file bytes are needed once, to decode them: let the system
-// take back the pages of the executable that hold them. Paging out keeps
-// their content, whatever kind of memory they turn out to be.
-void ReleaseEmbeddedPicture(std::span<const std::uint8_t> bytes) {
-  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-  const auto begin = reinterpret_cast<std::uintptr_t>(bytes.data());
-  const std::uintptr_t first = (begin + page - 1) / page * page;
-  const std::uintptr_t last = (begin + bytes.size()) / page * page;
-#ifdef MADV_PAGEOUT
-  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_PAGEOUT);
-#endif
-}
 
 // The logical rectangle that covers r (device pixels) at ratio: wider by a
 // pixel at a fraction, as the toolkit rounds a window's edges on its own.
@@ -56,15 +38,6 @@ plat::Rect DeviceArea(const QTransform& transform, const QRect& area) {
 
 }  // namespace
 
-QImage DecodePicture(std::span<const std::uint8_t> bmp) {
-  QImage image = QImage::fromData(bmp.data(), static_cast<int>(bmp.size()), "BMP");
-  if (image.isNull()) {
-    image = QImage(800, 600, QImage::Format_RGB32);
-    image.fill(Qt::black);
-  }
-  return image.convertToFormat(QImage::Format_RGB32);
-}
-
 PictureWidget::PictureWidget(QtDisplayWindow& owner, QWidget* parent)
     : QWidget(parent), owner_(owner) {
   // Every pixel is painted from the picture: nothing beneath needs drawing,
@@ -74,16 +47,13 @@ PictureWidget::PictureWidget(QtDisplayWindow& owner, QWidget* parent)
   setMouseTracking(true);
 }
 
-void PictureWidget::paintEvent(QPaintEvent* event) { owner_.presenter().Paint(event->region()); }
-
-QPaintEngine* PictureWidget::paintEngine() const {
-  // None where the pixels go straight to the X server: the toolkit then
-  // keeps `bild` out of its own buffer and only asks for the paint.
-  return owner_.presenter().OnScreen() ? nullptr : QWidget::paintEngine();
+void PictureWidget::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  owner_.Present(painter, event->region());
 }
 
 void PictureWidget::mouseMoveEvent(QMouseEvent* event) {
-  if (!owner_.Moved(lastPointer_, event->globalPosition())) return;
+  if (!QtDisplayWindow::Moved(lastPointer_, event->globalPosition())) return;
   const QPointF local = event->position();
   owner_.events().bildMouseMove(static_cast<int>(local.x()), static_cast<int>(local.y()));
 }
@@ -131,9 +101,7 @@ void FormWidget::HoldKeyboard() {
   // A screen saver takes the keyboard while it covers the screen, whoever
   // had the focus. The X server grants that only once the window is on
   // screen, which may be later than the show: try again at each exposure.
-  // In a host's window the host owns the input and ends us; a grab would
-  // keep it from blanking and take the user's keys.
-  if (keyboardHeld_ || owner_.InHostWindow() || !windowHandle()) return;
+  if (keyboardHeld_ || !windowHandle()) return;
   keyboardHeld_ = windowHandle()->setKeyboardGrabEnabled(true);
 }
 
@@ -166,91 +134,25 @@ CoverWidget::CoverWidget(QtDisplayWindow& owner) : owner_(owner) {
 void CoverWidget::keyPressEvent(QKeyEvent* event) { owner_.events().FormKeyDown(event->key()); }
 
 void CoverWidget::mouseMoveEvent(QMouseEvent* event) {
-  if (!owner_.Moved(lastPointer_, event->globalPosition())) return;
+  if (!QtDisplayWindow::Moved(lastPointer_, event->globalPosition())) return;
   const QPointF local = event->position();
   owner_.events().bildMouseMove(static_cast<int>(local.x()), static_cast<int>(local.y()));
 }
 
 void CoverWidget::enterEvent(QEnterEvent* event) { lastPointer_ = event->globalPosition(); }
 
-// Through the toolkit's buffer (its backing store), at any device pixel
-// ratio: a change asks `bild` to repaint, and the paint computes the rows.
-class QtDisplayWindow::StorePresenter : public Presenter {
- public:
-  explicit StorePresenter(QtDisplayWindow& display) : display_(display) {}
-  void Show(const plat::Rect& area) override {
-    PictureWidget& bild = *display_.bild_;
-    bild.update(LogicalCover(area, display_.Ratio()).translated(-bild.pos()));
-  }
-  void Flush() override {}
-  void Paint(const QRegion& region) override {
-    QPainter painter(display_.bild_);
-    display_.Present(painter, region);
-  }
-  bool OnScreen() const override { return false; }
-
- private:
-  QtDisplayWindow& display_;
-};
-
-// Straight into `bild`'s X window as the refresh returns: the toolkit's
-// buffer costs a round trip to the server before most paints, and the
-// widget machinery around it more than the pixels themselves.
-class QtDisplayWindow::X11Presenter : public Presenter {
- public:
-  X11Presenter(QtDisplayWindow& display, std::unique_ptr<X11Present> x11)
-      : display_(display), x11_(std::move(x11)) {}
-  void Show(const plat::Rect& area) override {
-    const QPoint origin = display_.BildOrigin();
-    x11_->Show(display_.screen_, area, origin.x(), origin.y());
-  }
-  void Flush() override { x11_->Flush(); }
-  void Paint(const QRegion& region) override {
-    display_.pixels();
-    const qreal ratio = display_.Ratio();
-    const QPoint origin = display_.BildOrigin();
-    const QTransform toScreen =
-        QTransform::fromScale(ratio, ratio) * QTransform::fromTranslate(origin.x(), origin.y());
-    for (const QRect& area : region) Show(DeviceArea(toScreen, area));
-    Flush();
-  }
-  bool OnScreen() const override { return true; }
-
- private:
-  QtDisplayWindow& display_;
-  std::unique_ptr<X11Present> x11_;
-};
-
 QtDisplayWindow::QtDisplayWindow(plat::DisplayEvents& events,
                                  std::span<const std::uint8_t> picture, int timerIntervalMs)
-    : events_(events),
-      picture_(DecodePicture(picture)) {
-  ReleaseEmbeddedPicture(picture);
-  presenter_ = std::make_unique<StorePresenter>(*this);
+    : PictureDisplay(events, picture, timerIntervalMs) {
   form_ = std::make_unique<FormWidget>(*this);
   bild_ = new PictureWidget(*this, form_.get());
   bild_->setGeometry(LogicalCover(plat::kBildStoredBounds, 1.0));
-  timer_.setInterval(timerIntervalMs);
-  timer_.setTimerType(Qt::CoarseTimer);
-  QObject::connect(&timer_, &QTimer::timeout, [this] {
-    // What the refresh changed goes out as it returns, not one more turn of
-    // the event loop later.
-    flushPosted_ = true;
-    events_.TimerUhrTimer();
-    FlushPicture();
-  });
-  timer_.start();
 }
 
 QtDisplayWindow::~QtDisplayWindow() {
-  timer_.stop();
-  // The X11 way lets go of its shared memory while the connection lasts.
-  presenter_ = std::make_unique<StorePresenter>(*this);
-  // The form's native window is a child of the host's: it goes first, or
-  // the host would take it along and leave the form a dangling window.
+  StopTimer();
   screens_.reset();
   form_.reset();
-  host_.reset();
 }
 
 int QtDisplayWindow::ScreenWidth() const { return DeviceScreenSize().width(); }
@@ -276,112 +178,24 @@ void QtDisplayWindow::Close() {
 }
 
 void QtDisplayWindow::SetImageBounds(const plat::Rect& bounds) {
-  const QImage& image = picture_.image();
-  screen_.SetPicture(reinterpret_cast<const std::uint32_t*>(image.constBits()),
-                     image.bytesPerLine() / 4, image.width(), image.height());
-  screen_.SetLayout(ScreenWidth(), ScreenHeight(), bounds);
+  SetLayout(ScreenWidth(), ScreenHeight(), bounds);
   bild_->setGeometry(LogicalCover(bounds, Ratio()));
 }
 
-void QtDisplayWindow::SetTimerEnabled(bool enabled) {
-  if (enabled) {
-    timer_.start();
-  } else {
-    timer_.stop();
-  }
+void QtDisplayWindow::ShowArea(const plat::Rect& area) {
+  bild_->update(LogicalCover(area, Ratio()).translated(-bild_->pos()));
 }
 
 void QtDisplayWindow::ShowFullScreen() {
-  if (const auto id = HostWindowId()) {
-    // The host destroys its window when it is done with us: end then too.
-    // The host may resize its window while we show in it; nothing else
-    // tells us.
-    hostWatch_ = std::make_unique<HostWindowWatch>(
-        *id, [] { QCoreApplication::exit(0); },
-        [this](QSize size) {
-          screenSize_ = size;
-          form_->setGeometry(LogicalCover({0, 0, size.width(), size.height()}, Ratio()));
-        });
-    const QSize size = hostWatch_->size();
-    if (!size.isEmpty()) host_.reset(QWindow::fromWinId(*id));
-    if (host_) {
-      screenSize_ = size;
-      form_->setWindowFlags(Qt::Widget | Qt::FramelessWindowHint);
-      HoldBackWindowManagerRequests();
-      form_->winId();
-      form_->windowHandle()->setParent(host_.get());
-      form_->windowHandle()->installEventFilter(form_.get());
-      PickPresenter();
-      form_->setGeometry(LogicalCover({0, 0, size.width(), size.height()}, Ratio()));
-      form_->show();
-      bild_->NotePointer(QCursor::pos());
-      return;
-    }
-    host_.reset();
-    hostWatch_.reset();
-  }
-
   QScreen* screen = QGuiApplication::primaryScreen();
   form_->setScreen(screen);
   form_->setGeometry(screen->geometry());
   form_->winId();  // creates the native window, so its exposures can be watched
   if (QWindow* window = form_->windowHandle()) window->installEventFilter(form_.get());
-  PickPresenter();
   screens_ = std::make_unique<ScreenFollow>(
       *form_, [this](QScreen*) -> std::unique_ptr<QWidget> { return std::make_unique<CoverWidget>(*this); });
   screens_->Start();
   bild_->NotePointer(QCursor::pos());
-}
-
-bool QtDisplayWindow::PushedByScreen(QPointF from, QPointF to) const {
-  // An X server whose screen shrinks puts the pointer back onto it, at the
-  // nearest place; its motion is no one's movement.
-  const auto size = X11ScreenSize();
-  if (!size) return false;
-  const qreal ratio = Ratio();
-  const QPoint was = (from * ratio).toPoint();
-  const QPoint put(std::clamp(was.x(), 0, size->first - 1), std::clamp(was.y(), 0, size->second - 1));
-  // A pixel of leeway for the toolkit's rounding at a fractional ratio.
-  return put != was && ((to * ratio).toPoint() - put).manhattanLength() <= 1;
-}
-
-bool QtDisplayWindow::Moved(std::optional<QPointF>& last, QPointF now) const {
-  const std::optional<QPointF> was = std::exchange(last, now);
-  return !was || (*was != now && !PushedByScreen(*was, now));
-}
-
-void QtDisplayWindow::InvalidatePicture(const plat::Rect& area) {
-  screen_.Changed(area);
-  if (flushPosted_ || !screen_.HasChanged()) return;
-  flushPosted_ = true;
-  QMetaObject::invokeMethod(form_.get(), [this] { FlushPicture(); }, Qt::QueuedConnection);
-}
-
-void QtDisplayWindow::FlushPicture() {
-  flushPosted_ = false;
-  if (!screen_.HasChanged()) return;
-  pixels();
-  for (const plat::Rect& r : screen_.TakeChanged()) presenter_->Show(r);
-  presenter_->Flush();
-}
-
-void QtDisplayWindow::PickPresenter() {
-  // Only where Qt's pixels are the server's.
-  if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
-  bild_->setAttribute(Qt::WA_NativeWindow);
-  if (auto x11 = X11Present::For(bild_->winId())) {
-    presenter_ = std::make_unique<X11Presenter>(*this, std::move(x11));
-    bild_->setAttribute(Qt::WA_PaintOnScreen, true);
-  }
-}
-
-ScreenPixels& QtDisplayWindow::pixels() {
-  // Drawing may have moved the image's memory (a copy of it shared it).
-  picture_.canvas().Flush();
-  const QImage& image = std::as_const(picture_.image());
-  screen_.SetPicture(reinterpret_cast<const std::uint32_t*>(image.constBits()),
-                     image.bytesPerLine() / 4, image.width(), image.height());
-  return screen_;
 }
 
 void QtDisplayWindow::Present(QPainter& painter, const QRegion& region) {
@@ -431,10 +245,7 @@ void QtDisplayWindow::Present(QPainter& painter, const QRegion& region) {
   }
 }
 
-QImage QtDisplayWindow::RenderFrame() {
-  ScreenPixels& screen = pixels();
-  QImage frame(screen.ScreenWidth(), screen.ScreenHeight(), QImage::Format_RGB32);
-  screen.Render({0, 0, frame.width(), frame.height()}, reinterpret_cast<std::uint32_t*>(frame.bits()),
-                frame.bytesPerLine() / 4);
-  return frame;
+bool QtDisplayWindow::Moved(std::optional<QPointF>& last, QPointF now) {
+  const std::optional<QPointF> was = std::exchange(last, now);
+  return !was || *was != now;
 }

@@ -15,25 +15,21 @@
 #include <cstring>
 #include <string>
 
+#include "fatal.h"
 #include "host_window.h"
 #include "os/environment.h"
-#include "os/lock.h"
+#include "os/process.h"
 #include "os/user_folders.h"
 #include "qt_canvas.h"
 #include "qt_dialog.h"
 #include "qt_display.h"
 #include "signal_watch.h"
-#include "x11_present.h"
+#include "x11/connection.h"
+#include "x11/display.h"
 
 namespace {
 
-QString DisplayName() {
-  return QString::fromLocal8Bit(os::EnvironmentValue("DISPLAY").value_or("").c_str());
-}
-
-void RemoveHeldLock() {
-  if (const char* path = os::Lock::HeldPath()) ::unlink(path);
-}
+std::string DisplayName() { return os::EnvironmentValue("DISPLAY").value_or(""); }
 
 // Qt ends the process on a fatal error (no display after all, a broken
 // platform plugin), and with exit(1) after a warning when the connection to
@@ -41,23 +37,18 @@ void RemoveHeldLock() {
 // Qt's other warnings are not the user's business and stay quiet.
 void MessageHandler(QtMsgType type, const QMessageLogContext&, const QString& message) {
   if (type == QtWarningMsg && message.startsWith(QLatin1String("The X11 connection broke"))) {
-    std::fprintf(stderr, "clocksaver: lost the connection to the display \"%s\"\n",
-                 DisplayName().toLocal8Bit().constData());
-    RemoveHeldLock();
-    std::_Exit(1);
+    EndDisplayLost();
   }
   if (type == QtDebugMsg || type == QtInfoMsg || type == QtWarningMsg) return;
   // A runtime folder Qt could not find or make is none of ours: the lock's
   // folder is chosen without it.
   if (message.startsWith(QLatin1String("QStandardPaths:"))) return;
-  QString line = message.section(QLatin1Char('\n'), 0, 0).trimmed();
+  const QString line = message.section(QLatin1Char('\n'), 0, 0).trimmed();
   if (type == QtFatalMsg && line.contains(QLatin1String("platform plugin"))) {
-    line = QStringLiteral("cannot connect to the display \"%1\"").arg(DisplayName());
+    EndWithError("cannot connect to the display \"" + DisplayName() + "\"");
   }
-  std::fprintf(stderr, "clocksaver: %s\n", line.toLocal8Bit().constData());
-  if (type != QtFatalMsg) return;
-  RemoveHeldLock();
-  std::_Exit(1);
+  if (type == QtFatalMsg) EndWithError(line.toLocal8Bit().toStdString());
+  os::ReportError(line.toLocal8Bit().toStdString());
 }
 
 // Unset or set to nothing.
@@ -100,16 +91,9 @@ void NoBusAutolaunch() {
   setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
 }
 
-}  // namespace
+bool IsX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
 
-bool DisplayReachable() {
-  if (!Empty("QT_QPA_PLATFORM")) return true;  // the user chose; Qt reports failures itself
-  if (Empty("DISPLAY") && Empty("WAYLAND_DISPLAY")) {
-    std::fprintf(stderr, "clocksaver: no display to show on (DISPLAY is not set)\n");
-    return false;
-  }
-  return true;
-}
+}  // namespace
 
 QtPlatform::QtPlatform(int argc, char** argv) {
   // Qt sees only the program name: the saver's own command line stays as it is.
@@ -129,9 +113,9 @@ QtPlatform::~QtPlatform() = default;
 
 QApplication& QtPlatform::App() {
   if (!app_) {
-    if (!DisplayReachable()) {
-      RemoveHeldLock();
-      std::_Exit(1);
+    // The user's choice of platform reports its own failures.
+    if (Empty("QT_QPA_PLATFORM") && Empty("DISPLAY") && Empty("WAYLAND_DISPLAY")) {
+      EndWithError("no display to show on (DISPLAY is not set)");
     }
     const std::string qtRuntime = UseRuntimeFolder();
     NoBusAutolaunch();
@@ -140,11 +124,9 @@ QApplication& QtPlatform::App() {
     if (!qtRuntime.empty()) ::rmdir(qtRuntime.c_str());
     // The toolkit paints nothing on a screen of palette colours and its text
     // fields crash there: say so instead.
-    if (!X11ScreenHasColours()) {
-      std::fprintf(stderr, "clocksaver: the display \"%s\" shows no true colour (a screen of palette colours)\n",
-                   DisplayName().toLocal8Bit().constData());
-      RemoveHeldLock();
-      std::_Exit(1);
+    if (IsX11() && !x11::ScreenHasColours()) {
+      EndWithError("the display \"" + DisplayName() +
+                   "\" shows no true colour (a screen of palette colours)");
     }
   }
   return *app_;
@@ -162,7 +144,13 @@ std::unique_ptr<plat::Bitmap> QtPlatform::CreateBitmap() {
 std::unique_ptr<plat::DisplayWindow> QtPlatform::CreateDisplayWindow(
     plat::DisplayEvents& events, std::span<const std::uint8_t> picture, int timerIntervalMs) {
   App();
-  auto window = std::make_unique<QtDisplayWindow>(events, picture, timerIntervalMs);
+  // On X11 the display is an X client of its own, in the server's pixels.
+  std::unique_ptr<PictureDisplay> window;
+  if (IsX11() && x11::Connection()) {
+    window = std::make_unique<X11Display>(events, picture, timerIntervalMs);
+  } else {
+    window = std::make_unique<QtDisplayWindow>(events, picture, timerIntervalMs);
+  }
   display_ = window.get();
   dialog_ = nullptr;
   return window;

@@ -7,7 +7,7 @@
 
 #include "platform.h"
 
-class QtDisplayWindow;
+class PictureDisplay;
 class QtDialog;
 
 class QtPlatform : public plat::Platform {
@@ -38,17 +38,14 @@ class QtPlatform : public plat::Platform {
   bool TeardownMayHang() const;
 
   // The last display window or dialog created.
-  QtDisplayWindow* display() const { return display_; }
+  PictureDisplay* display() const { return display_; }
   QtDialog* dialog() const { return dialog_; }
 
  private:
   int argc_ = 1;
   char* argv_[2] = {nullptr, nullptr};
   std::unique_ptr<QApplication> app_;
-  QtDisplayWindow* display_ = nullptr;
+  PictureDisplay* display_ = nullptr;
   QtDialog* dialog_ = nullptr;
   bool gaveWay_ = false;  // the last Run ended for a request to give way
 };
-
-// False, with a line on standard error, when no display can be reached.
-bool DisplayReachable();

@@ -27,7 +27,8 @@ int main(int argc, char** argv) {
   ApplySnapshotOptions(options, "/dev/null/none");
 
   THauptwin form(platform);
-  QtDisplayWindow& display = *platform.display();
+  // Offscreen: the toolkit's way, on a screen of the size asked.
+  auto& display = static_cast<QtDisplayWindow&>(*platform.display());
   display.SetScreenSize(QSize(width, height));
   display.form().setGeometry(0, 0, width, height);
   form.FormResize();

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The real display under its own X server: which arguments open it, the lock
 # file, the layout on several screens, hands at a fixed clock time, and the
-# rules that end it.   display.sh path/to/clocksaver
+# rules that end it.   display.sh path/to/clocksaver path/to/host_window
 set -u
 binary=$(realpath "$1")
+helper=$(realpath "$2")
 here=$(dirname "$0")
 . "$here/../lib/check.sh"
 . "$here/../lib/xvfb.sh"
@@ -203,21 +204,61 @@ for screen in 1280x1024 1920x1080; do
   stop_xvfb
 done
 
-# Two monitors side by side: the picture on the first, black over the other,
-# where the pointer, once the display is armed, ends it as over the picture.
-start_xvfb 2080x1024
-xrandr --setmonitor left 1280/338x1024/270+0+0 none >/dev/null
-xrandr --setmonitor right 800/211x600/158+1280+0 none >/dev/null
+# Monitors side by side on one screen, A (1280 x 768, primary) and B
+# (1024 x 768) to its right: the picture on A, black over B, and once the
+# display is armed a key or three moves of the pointer on either end it;
+# the pointer shows over neither.
+# Then a monitor C plugged in while the display runs is covered at once,
+# and with A gone the picture moves to the first monitor left.
+two_monitors() {
+  xrandr --setmonitor '*A' 1280/338x768/203+0+0 none >/dev/null
+  xrandr --setmonitor B 1024/270x768/203+1280+0 none >/dev/null
+}
+start_xvfb 3328x768
+output=$(xrandr | awk '/ connected/ {print $1; exit}')
+xrandr --newmode 2304x768 60 2304 2312 2320 2328 768 769 770 771 2>/dev/null
+xrandr --addmode "$output" 2304x768
+xrandr --output "$output" --mode 2304x768
+two_monitors
 saver=$(install_copy monitors/clocksaver)
+for row in "key A 640" "key B 1790" "pointer A 640" "pointer B 1790"; do
+  read -r how monitor x <<<"$row"
+  xdotool mousemove "$x" 400
+  shown=$("$helper" --cursor)
+  "$saver" /S & pid=$!
+  wait_for_window '^Hauptwin$' >/dev/null
+  sleep 2
+  if [ "$how" = key ]; then
+    check "monitors: no pointer over $monitor (before the start $shown pixels of it)" \
+      is "$("$helper" --cursor)" 0
+    screenshot "$work/monitors.png"
+    check "monitors: the picture on A" test "$(pixel 640 400 "$work/monitors.png")" != 0,0,0
+    check "monitors: black over B" is "$(near "$work/monitors.png" 1024x768+1280+0 black)" 786432
+    xdotool key Return
+  else
+    for step in 1 2 3; do xdotool mousemove $((x + 20 * step)) $((400 + 10 * step)); sleep 0.1; done
+  fi
+  wait_end "$pid" 5
+  check "monitors: a $how on $monitor ends it with 0" is "$code" 0
+done
 "$saver" /S & pid=$!
-window=$(wait_for_window '^Hauptwin$')
-sleep 1.8
-screenshot "$work/monitors.png"
-check "two monitors: the picture on the first" test "$(pixel 640 500 "$work/monitors.png")" != 0,0,0
-check "two monitors: black over the second" is "$(pixel 1680 300 "$work/monitors.png")" 0,0,0
-xdotool mousemove 1600 200; sleep 0.2; xdotool mousemove 1700 300; sleep 0.2; xdotool mousemove 1720 320
+wait_for_window '^Hauptwin$' >/dev/null
+sleep 1
+xrandr --output "$output" --mode 3328x768
+xrandr --setmonitor C 1024/270x768/203+2304+0 none >/dev/null
+sleep 1
+screenshot "$work/plugged.png"
+check "monitors: C plugged in is black at once" is "$(near "$work/plugged.png" 1024x768+2304+0 black)" 786432
+check "monitors: the picture stays on A" test "$(pixel 640 400 "$work/plugged.png")" != 0,0,0
+xrandr --delmonitor A >/dev/null
+sleep 1
+screenshot "$work/moved.png"
+check "monitors: with the primary gone, the picture moves to the first, B" \
+  test "$(pixel 1792 400 "$work/moved.png")" != 0,0,0
+check "monitors: and A is black" is "$(near "$work/moved.png" 1280x768+0+0 black)" 983040
+xdotool key Return
 wait_end "$pid" 5
-check "two monitors: movement over the black one ends it with 0" is "$code" 0
+check "monitors: a key then ends it with 0" is "$code" 0
 stop_xvfb
 
 # Run by XScreenSaver: it hands over a window of its own, which the display

@@ -85,26 +85,37 @@ resize_host() { echo "resize $1" >&"$host_in"; }
 
 # The pointer rests where the smaller mode has no room: the server moves
 # it, and that is no one's movement; a real one afterwards ends the display.
-for setting in bare openbox; do
-  for ending in key mouse; do
-    start_xvfb 1024x768
-    if [ "$setting" = openbox ]; then
-      openbox >/dev/null 2>&1 & wm=$!
-      wait_until 5 xdotool search --class openbox >/dev/null 2>&1
-    fi
-    xdotool mousemove 900 700
-    at_fixed_time "$saver" /S & pid=$!
-    wait_for_window '^Hauptwin$' >/dev/null
-    follows "$setting" root "the screen" set_mode 1024x768 800x600 1024x768
-    if [ "$ending" = key ]; then
-      stop_saver "$setting: a key ends it with 0"
-    else
-      stop_saver "$setting: a movement after the changes ends it with 0" xdotool mousemove 300 300
-    fi
-    stop "$wm"
-    wm=
-    stop_xvfb
-  done
+# Also where the toolkit scales (by a factor, or by Xft.dpi): the rule is
+# in the server's pixels. Rows: setting, ending, scale, modes, pointer.
+for row in "bare key 1 1024x768 800x600 900,700" "bare mouse 1 1024x768 800x600 900,700" \
+           "openbox key 1 1024x768 800x600 900,700" "openbox mouse 1 1024x768 800x600 900,700" \
+           "bare mouse 1.5 1920x1080 1024x768 1500,900" "bare mouse 2 1920x1080 1024x768 1500,900" \
+           "bare mouse dpi192 1920x1080 1024x768 1500,900"; do
+  read -r setting ending scale big small at <<<"$row"
+  name=$setting
+  [ "$scale" = 1 ] || name="$setting at $scale"
+  start_xvfb "$big"
+  if [ "$setting" = openbox ]; then
+    openbox >/dev/null 2>&1 & wm=$!
+    wait_until 5 xdotool search --class openbox >/dev/null 2>&1
+  fi
+  factor=1
+  case $scale in
+    dpi*) echo "Xft.dpi: ${scale#dpi}" | xrdb -merge ;;
+    *) factor=$scale ;;
+  esac
+  xdotool mousemove "${at%,*}" "${at#*,}"
+  QT_SCALE_FACTOR=$factor at_fixed_time "$saver" /S & pid=$!
+  wait_for_window '^Hauptwin$' >/dev/null
+  follows "$name" root "the screen" set_mode "$big" "$small" "$big"
+  if [ "$ending" = key ]; then
+    stop_saver "$name: a key ends it with 0"
+  else
+    stop_saver "$name: a movement after the changes ends it with 0" xdotool mousemove 300 300
+  fi
+  stop "$wm"
+  wm=
+  stop_xvfb
 done
 
 # A host window, resized and resized back.

@@ -2,7 +2,10 @@
 # The display in a window handed over as XScreenSaver does it, by a small
 # program of ours standing in for the host: the copy ends when that window
 # is destroyed or the X server goes; a second copy keeps its own window
-# black, at no cost, until it is ended, and touches no file.
+# black, at no cost, until it is ended, and touches no file. At any scale
+# the picture fills the window exactly; a blank on another monitor stays
+# black whatever the monitors' scales; under a window manager nothing is
+# asked of it.
 #   host_window.sh path/to/clocksaver path/to/host_window
 set -u
 binary=$(realpath "$1")
@@ -11,6 +14,8 @@ here=$(dirname "$0")
 . "$here/../lib/check.sh"
 . "$here/../lib/xvfb.sh"
 . "$here/../lib/screen.sh"
+. "$here/../lib/fixed_time.sh"
+snapshot=$(dirname "$binary")/clocksaver-snapshot
 
 
 work=$(mktemp -d)
@@ -146,8 +151,39 @@ destroy_host "$preview_in"
 destroy_host "$blank_in"
 wait_end "$preview" 2
 wait_end "$blank" 2
+# A window as large as the monitor but ten pixels off it (as a host keeps
+# one after the monitors changed) is a blank there too.
+open_host shifted 324x768+690+0; shifted_in=$host_in
+XSCREENSAVER_WINDOW=$host_id "$saver" /S & shifted=$!
+settled "$shifted"
+screenshot "$work/shifted.png"
+check "a blank ten pixels off the other monitor stays black" is "$(pixel 862 384 "$work/shifted.png")" 0,0,0
+check "and takes no lock" test ! -e "$lock"
+destroy_host "$shifted_in"
+wait_end "$shifted" 2
 xrandr --delmonitor right >/dev/null
 xrandr --delmonitor left >/dev/null
+
+# At the toolkit's scale of 2, a blank's window over the whole screen and a
+# preview's smaller one show the snapshot's frame at their own size.
+window_shows() {  # window_shows WINDOW EXPECTED
+  screenshot "$work/shown.png" "$1"
+  differing=$(compare -metric AE "$work/shown.png" "$2" null: 2>&1)
+  [ "$differing" = 0 ]
+}
+for geometry in 1024x768+0+0 400x300+300+200; do
+  size=${geometry%%+*}
+  "$snapshot" --time "$fixed_clock" --screen "$size" --refreshes 6 "$work/expected.png"
+  open_host "scaled$size" "$geometry"; scaled_in=$host_in
+  QT_SCALE_FACTOR=2 XSCREENSAVER_WINDOW=$host_id at_fixed_time "$saver" /S & scaled=$!
+  if wait_until 10 window_shows "$host_id" "$work/expected.png"; then
+    pass "scale 2: a host window of $size shows the snapshot's frame"
+  else
+    fail "scale 2: a host window of $size shows the snapshot's frame ($differing pixels differ)"
+  fi
+  destroy_host "$scaled_in"
+  wait_end "$scaled" 2
+done
 
 # Without a host window a second copy still ends at once.
 open_host third 640x480+0+0
@@ -173,5 +209,49 @@ for who in display waiting; do
   check "$who: one line on standard error" is "$(wc -l <"$work/$who.err")" 1
   check "$who: naming the lost display" grep -q "lost the connection to the display" "$work/$who.err"
 done
+
+# Monitors of 1920 x 1080 (primary) and 2560 x 1440, the toolkit scaling
+# the second by 1.5: a blank's window over the second stays black.
+start_xvfb 4480x1440
+xrandr --setmonitor '*A' 1920/508x1080/286+0+0 none >/dev/null
+xrandr --setmonitor B 2560/677x1440/381+1920+0 none >/dev/null
+open_host secondary 2560x1440+1920+0; secondary_in=$host_in
+QT_SCREEN_SCALE_FACTORS="1;1.5" XSCREENSAVER_WINDOW=$host_id "$saver" /S & blank=$!
+settled "$blank"
+screenshot "$work/secondary.png"
+check "1 and 1.5: a blank on the 2560 x 1440 monitor stays black" \
+  is "$(convert "$work/secondary.png" -crop 2560x1440+1920+0 +repage -format '%[max]' info:)" 0
+check "and takes no lock" test ! -e "$lock"
+destroy_host "$secondary_in"
+wait_end "$blank" 2
+stop_xvfb
+
+# Under a window manager, copies in a host's window (a blank and a preview)
+# send it nothing: no client message reaches the root window.
+if command -v openbox >/dev/null; then
+  start_xvfb 1024x768
+  openbox >/dev/null 2>&1 & wm=$!
+  hosts+=("$wm")
+  wait_until 5 xdotool search --class openbox >/dev/null 2>&1
+  "$helper" --listen >"$work/root.log" & listener=$!
+  hosts+=("$listener")
+  wait_until 5 test -s "$work/root.log"
+  open_host wm-blank 1024x768+0+0; wm_blank_in=$host_in
+  XSCREENSAVER_WINDOW=$host_id "$saver" /S & blank=$!
+  sleep 2
+  destroy_host "$wm_blank_in"
+  wait_end "$blank" 2
+  open_host wm-preview 320x240+100+100; wm_preview_in=$host_in
+  XSCREENSAVER_WINDOW=$host_id "$saver" /S & preview=$!
+  sleep 2
+  destroy_host "$wm_preview_in"
+  wait_end "$preview" 2
+  check "under openbox: no client message to the root window" is "$(grep -c 'client message' "$work/root.log")" 0
+  xdotool set_desktop 0 2>/dev/null
+  check "(which the listener would have heard)" wait_until 3 grep -q 'client message' "$work/root.log"
+  stop_xvfb
+else
+  echo "SKIP: openbox is not installed: no test under a window manager"
+fi
 
 finish "host window end-to-end"

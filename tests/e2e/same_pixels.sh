@@ -32,10 +32,13 @@ name=$size
 # A size ending in -noshm: a server without shared memory, as one on
 # another machine is to us.
 # A size ending in -xFACTOR: the toolkit scales by FACTOR, and the screen
-# still shows the frame of its own pixels.
+# still shows the frame of its own pixels; -dpiN: the same through the X
+# resource Xft.dpi.
+dpi=
 case $size in
   *-noshm) XVFB_ARGS="-extension MIT-SHM"; size=${size%-noshm} ;;
   *-x*) export QT_SCALE_FACTOR=${size#*-x}; size=${size%-x*} ;;
+  *-dpi*) dpi=${size#*-dpi}; size=${size%-dpi*} ;;
 esac
 seconds=${3:-180}
 snapshot=$(dirname "$binary")/clocksaver-snapshot
@@ -78,6 +81,7 @@ same_as_snapshot() {  # same_as_snapshot NAME
 }
 
 start_xvfb "$size"
+[ -z "$dpi" ] || echo "Xft.dpi: $dpi" | xrdb -merge
 # The clocks read the computer's time of day; in UTC it is the same for the
 # saver and the snapshot tool's --time.
 TZ=UTC "$work/saver/clocksaver" /S & pid=$!
@@ -87,7 +91,7 @@ check "$size: right after start the screen equals the snapshot" same_as_snapshot
 sleep "$seconds"
 check "$size: after ${seconds} s the screen equals the snapshot" same_as_snapshot later
 check "$size: still running" running "$pid"
-if [ -n "${QT_SCALE_FACTOR:-}" ]; then
+if [ -n "${QT_SCALE_FACTOR:-}$dpi" ]; then
   xdotool key q
   ends_with "$pid" 0 "$size: ends with 0 on a key" 10
 else

@@ -30,7 +30,7 @@ class Display : public ::testing::Test {
     SetTime(0, 0, 15);
     lockFileName = "/dev/null/none";  // no settings file: the defaults
     form = std::make_unique<THauptwin>(*platform);
-    window = platform->display();
+    window = static_cast<QtDisplayWindow*>(platform->display());  // offscreen: the toolkit's way
     window->SetScreenSize(QSize(800, 600));
     window->form().setGeometry(0, 0, 800, 600);
     clean = window->pictureImage().copy();

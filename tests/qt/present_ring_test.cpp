@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "x11_present.h"
+#include "x11/present.h"
 
 namespace {
 

@@ -1,6 +1,5 @@
-// Finished screen pixels straight into an X window on Qt's own connection,
-// no toolkit buffer between, and no wait for the server while the display
-// runs.
+// Finished screen pixels straight into an X window, no toolkit buffer
+// between, and no wait for the server while the display runs.
 #pragma once
 
 #include <array>
@@ -10,17 +9,13 @@
 #include <optional>
 #include <utility>
 
+#include <vector>
+
 #include "platform.h"
+#include "x11/pixel_format.h"
 
 struct xcb_connection_t;
 class ScreenPixels;
-
-// The X server's screen size now (none off X11), asked with a round trip.
-std::optional<std::pair<int, int>> X11ScreenSize();
-
-// Whether the X server's screen shows pixels of red, green and blue (true
-// or direct colour); true off X11.
-bool X11ScreenHasColours();
 
 // The shared ring's bookkeeping, apart from the server: where the next
 // piece goes, and when the server is to be asked whether it has read a half
@@ -45,9 +40,8 @@ class PresentRing {
 
 class X11Present {
  public:
-  // Null where the window's pixels are not 32-bit words of 0x00RRGGBB (or
-  // there is no X server).
-  static std::unique_ptr<X11Present> For(std::uintptr_t window);
+  // Null where the window shows no true colour (or there is no X server).
+  static std::unique_ptr<X11Present> For(std::uint32_t window);
   ~X11Present();
   X11Present(const X11Present&) = delete;
   X11Present& operator=(const X11Present&) = delete;
@@ -59,16 +53,25 @@ class X11Present {
   void Flush();
 
  private:
-  X11Present(xcb_connection_t* connection, std::uint32_t window, std::uint32_t gc);
+  X11Present(xcb_connection_t* connection, std::uint32_t window, std::uint32_t gc,
+             const PixelFormat& format, int scanlinePad);
   void AttachShared();
-  // Where in the shared memory count pixels may be written now.
+  // Where in the shared memory count 32-bit words may be written now.
   std::size_t Take(std::size_t count);
   void Put(const plat::Rect& band, const std::uint32_t* rows, int x, int y);
+  // Bytes of a row of width pixels in the server's format, padded.
+  std::size_t RowBytes(int width) const;
+  // rows of band, packed for the server into out, RowBytes apart.
+  void Pack(const plat::Rect& band, const std::uint32_t* rows, std::uint8_t* out) const;
 
   xcb_connection_t* connection_;
   std::uint32_t window_;
   std::uint32_t gc_;
   std::uint32_t maxRequestBytes_;
+  PixelFormat format_;
+  int scanlinePad_;             // bits
+  bool packed_;                 // rows go through PackRow
+  std::vector<std::uint8_t> packing_;  // a band packed, without shared memory
 
   // Memory shared with the server, used as a ring of two halves. Before a
   // half is written again, the answer to a question asked when the ring
