@@ -1,24 +1,26 @@
 #include "reports.h"
 
+namespace {
+
+// What comes before the path and between it and the system's reason.
+struct Wording {
+  const char* before;
+  const char* after;
+};
+
+// By step (FailedStep's order), in English and in German.
+constexpr Wording kEnglish[] = {{"cannot create folder ", ": "},
+                                {"cannot create lock file ", ": "},
+                                {"cannot remove lock file ", ": "}};
+constexpr Wording kGerman[] = {{"Der Ordner ", " kann nicht angelegt werden: "},
+                               {"Die Sperrdatei ", " kann nicht angelegt werden: "},
+                               {"Die Sperrdatei ", " kann nicht entfernt werden: "}};
+
+}  // namespace
+
 std::string FailureReport(FailedStep step, const std::string& path, const std::string& reason,
                           Language language) {
-  if (language == Language::German) {
-    switch (step) {
-      case FailedStep::MakeFolder:
-        return "Der Ordner " + path + " kann nicht angelegt werden: " + reason;
-      case FailedStep::CreateLock:
-        return "Die Sperrdatei " + path + " kann nicht angelegt werden: " + reason;
-      case FailedStep::RemoveLock:
-        return "Die Sperrdatei " + path + " kann nicht entfernt werden: " + reason;
-    }
-  }
-  switch (step) {
-    case FailedStep::MakeFolder:
-      return "cannot create folder " + path + ": " + reason;
-    case FailedStep::CreateLock:
-      return "cannot create lock file " + path + ": " + reason;
-    case FailedStep::RemoveLock:
-      return "cannot remove lock file " + path + ": " + reason;
-  }
-  return reason;
+  const Wording& wording =
+      (language == Language::German ? kGerman : kEnglish)[static_cast<int>(step)];
+  return wording.before + path + wording.after + reason;
 }

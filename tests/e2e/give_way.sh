@@ -15,6 +15,7 @@ here=$(dirname "$0")
 . "$here/../lib/check.sh"
 . "$here/../lib/xvfb.sh"
 . "$here/../lib/screen.sh"
+. "$here/../lib/host.sh"
 needs Xvfb import convert
 
 work=$(mktemp -d)
@@ -32,16 +33,6 @@ mkdir -p "$work/saver"
 cp "$binary" "$saver"
 lock=$saver.in1
 
-# A host window at GEOMETRY; its id in $host_id, its input (for "destroy")
-# on the descriptor in $host_in.
-open_host() {  # open_host NAME GEOMETRY
-  mkfifo "$work/$1.in"
-  "$helper" "$2" <"$work/$1.in" >"$work/$1.out" &
-  hosts+=($!)
-  exec {host_in}>"$work/$1.in"
-  wait_until 5 test -s "$work/$1.out"
-  host_id=$(head -1 "$work/$1.out")
-}
 holds_lock() { ls -l "/proc/$1/fd" 2>/dev/null | grep -q "\.in1$"; }
 # The colour at X,Y of the screen.
 at() { screenshot "$work/shot.png" && pixel "$1" "$2" "$work/shot.png"; }

@@ -14,6 +14,7 @@ here=$(dirname "$0")
 . "$here/../lib/check.sh"
 . "$here/../lib/xvfb.sh"
 . "$here/../lib/screen.sh"
+. "$here/../lib/host.sh"
 . "$here/../lib/fixed_time.sh"
 snapshot=$(dirname "$binary")/clocksaver-snapshot
 
@@ -32,17 +33,6 @@ mkdir -p "$work/saver"
 cp "$binary" "$saver"
 lock=$saver.in1
 
-# A host window at GEOMETRY; its id in $host_id, its input (for "destroy")
-# on the descriptor in $host_in.
-open_host() {  # open_host NAME GEOMETRY
-  mkfifo "$work/$1.in"
-  "$helper" "$2" <"$work/$1.in" >"$work/$1.out" &
-  hosts+=($!)
-  exec {host_in}>"$work/$1.in"
-  wait_until 5 test -s "$work/$1.out"
-  host_id=$(head -1 "$work/$1.out")
-}
-destroy_host() { echo destroy >&"$1"; }
 
 # CPU ticks and wake-ups of the main thread of PID over S seconds.
 cost_over() {  # cost_over PID S  -> "ticks wakeups"
