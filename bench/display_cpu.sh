@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # CPU and memory of the running display beside the least an X11 client
 # does for the same pixels (bench/xlib_floor) and beside xclock, all side
-# by side: each program on an X server of its own, started together and
-# measured over the same seconds, from /proc.
+# by side: each program on an X server of its own, started together (in
+# another order each round) and measured over the same seconds, from /proc.
+# Builds what it measures first.
 #   bench/display_cpu.sh [BUILD_DIR] [WxH (default 1920x1080)] [ROUNDS (default 1)]
 # FROM and TO (default 5 and 35): the seconds after the start measured.
 # Prints for each round the CPU of each program and of its X server in ms
@@ -13,13 +14,14 @@
 # anonymous MB.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-build=$(realpath "${1:-$here/../build}")
+build=$(realpath -m "${1:-$here/../build}")
 size=${2:-1920x1080}
 rounds=${3:-1}
 from=${FROM:-5}
 to=${TO:-35}
 . "$here/../tests/lib/xvfb.sh"
-command -v xclock >/dev/null || bash "$here/../tools/deps.sh" x11-apps
+. "$here/lib/build.sh"
+linux_targets "$build" clocksaver clocksaver-probe xlib_floor
 
 work=$(mktemp -d)
 servers=() programs=()
@@ -48,14 +50,17 @@ if [ "${size%%x*}" -ge 3840 ]; then
   commands+=("env QT_SCALE_FACTOR=2 $work/scaled/clocksaver /S")
 fi
 
+count=${#names[@]}
 for round in $(seq "$rounds"); do
   pids=() xpids=()
-  for i in "${!names[@]}"; do
+  # The first started has run the longest: each round starts another first.
+  for k in $(seq 0 $((count - 1))); do
+    i=$(((k + round - 1) % count))
     start_xvfb "$size"
-    servers+=("$XVFB_PID") xpids+=("$XVFB_PID")
+    servers+=("$XVFB_PID") xpids[i]=$XVFB_PID
     # shellcheck disable=SC2086
     ${commands[$i]} 2>/dev/null &
-    programs+=("$!") pids+=("$!")
+    programs+=("$!") pids[i]=$!
     XVFB_PID=
   done
   sleep "$from"

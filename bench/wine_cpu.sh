@@ -2,11 +2,10 @@
 # CPU of the Windows screen saver under Wine beside the least a Win32
 # program does for the same pixels (bench/wine_floor_drawing), all side by
 # side: each program on an X server and a Wine prefix of its own, started
-# together and measured over the same seconds, from /proc.
+# together (in another order each round) and measured over the same
+# seconds, from /proc. Builds what it measures first.
 #   bench/wine_cpu.sh [WIN_BUILD_DIR] [LINUX_BUILD_DIR] [WxH (default 1920x1080)] [ROUNDS (default 1)]
 # FROM and TO (default 5 and 35): the seconds after the start measured.
-# Needs the Windows build's comparison variant and floors:
-#   cmake --build build-win --target clocksaver_scr clocksaver_repaint_all wine_floor wine_floor_drawing
 # Prints for each round, in ms of CPU per second of wall time: the
 # program's own CPU, its wineserver's, its X server's and their sum, and
 # apart from the sum the prefix's background processes (services.exe,
@@ -16,13 +15,15 @@
 # round, program, own, wineserver, X server, sum, background.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-win=$(realpath "${1:-$here/../build-win}")
+win=$(realpath -m "${1:-$here/../build-win}")
 linux=$(realpath "${2:-$here/../build}" 2>/dev/null || true)
 size=${3:-1920x1080}
 rounds=${4:-1}
 from=${FROM:-5}
 to=${TO:-35}
 . "$here/../tests/lib/xvfb.sh"
+. "$here/lib/build.sh"
+windows_targets "$win" clocksaver_scr clocksaver_repaint_all wine_floor wine_floor_drawing
 
 work=$(mktemp -d)
 servers=() programs=()
@@ -62,14 +63,17 @@ bash "$here/../tools/wine-prefix.sh" "$work/prefix" >/dev/null 2>&1 </dev/null
 WINEPREFIX=$work/prefix wineserver -k >/dev/null 2>&1 || true
 WINEPREFIX=$work/prefix wineserver -w >/dev/null 2>&1 || true
 
+count=${#names[@]}
 for round in $(seq "$rounds"); do
   xpids=() prefixes=()
-  for i in "${!names[@]}"; do
+  # The first started has run the longest: each round starts another first.
+  for k in $(seq 0 $((count - 1))); do
+    i=$(((k + round - 1) % count))
     start_xvfb "$size"
-    servers+=("$XVFB_PID") xpids+=("$XVFB_PID")
+    servers+=("$XVFB_PID") xpids[i]=$XVFB_PID
     prefix=$work/prefix-$i
     rm -rf "$prefix" && cp -a "$work/prefix" "$prefix"
-    prefixes+=("$prefix")
+    prefixes[i]=$prefix
     case ${exes[$i]} in
       linux) "$work/linux/clocksaver" /S >/dev/null 2>&1 </dev/null & programs+=("$!") ;;
       "") bash "$here/../tools/wine-prefix.sh" "$prefix" >/dev/null 2>&1 </dev/null ;;
