@@ -12,10 +12,12 @@
 # (strace).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-build=$(realpath "${1:-$here/../build}")
+build=$(realpath -m "${1:-$here/../build}")
 size=${2:-1920x1080}
 seconds=${3:-20}
 . "$here/../tests/lib/xvfb.sh"
+. "$here/lib/build.sh"
+linux_targets "$build" clocksaver xlib_floor
 command -v valgrind >/dev/null || bash "$here/../tools/deps.sh" valgrind
 command -v perf >/dev/null || bash "$here/../tools/deps.sh" linux-perf
 
@@ -93,6 +95,8 @@ switches() {
   done
 }
 for i in "${!names[@]}"; do switches "${programs[$i]}" >"$work/${names[$i]}.sw0"; done
+sleep "$seconds"
+for i in "${!names[@]}"; do switches "${programs[$i]}" >"$work/${names[$i]}.sw1"; done
 # Where the time goes, kernel included: samples of the CPU clock (no
 # hardware counters needed).
 for i in "${!names[@]}"; do
@@ -100,7 +104,6 @@ for i in "${!names[@]}"; do
     >/dev/null 2>&1 &
 done
 sleep "$seconds"; sleep 2
-for i in "${!names[@]}"; do switches "${programs[$i]}" >"$work/${names[$i]}.sw1"; done
 for i in "${!names[@]}"; do
   timeout "$seconds" strace -c -f -q -p "${programs[$i]}" -o "$work/${names[$i]}.strace" >/dev/null 2>&1 &
 done
@@ -112,9 +115,13 @@ for i in "${!names[@]}"; do
   echo "== $name, natively: wake-ups a second by thread"
   join -t "$(printf '\t')" <(sort "$work/$name.sw0") <(sort "$work/$name.sw1") |
     awk -F'\t' -v s="$seconds" '{ printf "     %6.2f  %s\n", ($5 - $3) / s, $2 }'
-  echo "   time by library, share of the samples of the CPU clock (perf, kernel included)"
+  # Each sample of the CPU clock at 20 kHz stands for 50 µs on the CPU.
+  samples=$(perf report -i "$work/$name.perf" --stdio 2>/dev/null | awk '/^# Samples:/ { print $3; exit }')
+  awk -v n="$samples" -v s="$seconds" 'BEGIN {
+    printf "   time by library (perf, kernel included): %.3f ms of CPU a second in all\n", n * 0.05 / s }'
   perf report -i "$work/$name.perf" --no-children --stdio --sort dso 2>/dev/null |
-    awk '/^ +[0-9.]+%/ { v = $1; sub("%", "", v); if (v >= 1) printf "     %5.1f %%  %s\n", v, $2 }'
+    awk -v n="$samples" -v s="$seconds" '/^ +[0-9.]+%/ { v = $1; sub("%", "", v)
+      if (v >= 1) printf "     %5.1f %%  %6.3f ms/s  %s\n", v, v / 100 * n * 0.05 / s, $2 }'
   echo "   system calls a second"
   awk -v s="$seconds" '$1 ~ /^[0-9.]+$/ && NF >= 5 && $NF != "total" { printf "     %6.2f  %s\n", $4 / s, $NF; sum += $4 }
     END { printf "     %6.2f  in all\n", sum / s }' "$work/$name.strace" | sort -rn

@@ -3,13 +3,17 @@
 # its own, with the wall clock started at 10:08:30 UTC, its screen after
 # some seconds against clocksaver-snapshot for the seconds around.
 #   bench/floor_pixels.sh [BUILD_DIR] [WxH (default 1920x1080)] [SECONDS (default 8)]
-# Prints the number of pixels that differ from the closest snapshot.
+# Prints the number of pixels that differ from the closest snapshot. The
+# floor draws no caption: at 16:9 and wider, where the caption is off the
+# screen, it shows all of the display's pixels.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-build=$(realpath "${1:-$here/../build}")
+build=$(realpath -m "${1:-$here/../build}")
 size=${2:-1920x1080}
 seconds=${3:-8}
 . "$here/../tests/lib/xvfb.sh"
+. "$here/lib/build.sh"
+linux_targets "$build" clocksaver-snapshot xlib_floor
 work=$(mktemp -d)
 pid=
 trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; stop_xvfb; rm -rf "$work"' EXIT

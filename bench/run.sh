@@ -14,17 +14,9 @@ rounds=${ROUNDS:-3}
 page=docs/performance.md
 . bench/lib/page.sh
 
-bash tools/deps.sh --build libbenchmark-dev libpixman-1-dev libx11-dev libxext-dev xvfb xauth \
-  xdotool x11-apps imagemagick strace valgrind linux-perf
-bash tools/deps.sh --build g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev binutils-mingw-w64-x86-64 \
-  wine wine64 fonts-wine icoutils nsis
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j"$(nproc)" --target clocksaver clocksaver-snapshot clocksaver-probe \
-  xlib_floor refresh_bench scaler_bench >/dev/null
-cmake -S . -B "$win" -DCMAKE_TOOLCHAIN_FILE=tools/cmake/toolchain-mingw64.cmake \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$win" -j"$(nproc)" --target clocksaver_scr clocksaver_repaint_all wine_floor \
-  wine_floor_drawing >/dev/null
+. bench/lib/build.sh
+linux_targets "$build" clocksaver clocksaver-snapshot clocksaver-probe xlib_floor refresh_bench scaler_bench
+windows_targets "$win" clocksaver_scr clocksaver_repaint_all wine_floor wine_floor_drawing
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -37,12 +29,13 @@ for size in "${sizes[@]}"; do
   BENCH_RAW=$work/wine bash bench/wine_cpu.sh "$win" "$build" "$size" "$rounds" >&2
 done
 
-# range FILE SIZE PROGRAM COLUMN: the least and the most over the rounds.
+# range FILE SIZE PROGRAM COLUMN [MB]: the least and the most over the
+# rounds (MB: one decimal).
 range() {
-  awk -F'\t' -v s="$2" -v n="$3" -v c="$4" '$1 == s && $3 == n {
+  awk -F'\t' -v s="$2" -v n="$3" -v c="$4" -v raw_mb="${5:-}" '$1 == s && $3 == n {
       v = $c + 0; if (!k++ || v < lo) lo = v; if (k == 1 || v > hi) hi = v }
     END { if (!k) { print "–"; exit }
-      f = (hi >= 10) ? "%.1f" : (hi >= 1 ? "%.2f" : "%.3f")
+      f = (c >= 7 && raw_mb) ? "%.1f" : (hi >= 10) ? "%.1f" : (hi >= 1 ? "%.2f" : "%.3f")
       a = sprintf(f, lo); b = sprintf(f, hi); print (a == b) ? a : a "–" b }' "$1"
 }
 # ratio FILE SIZE A B COLUMN: A's column over B's, round by round: least–most (median).
@@ -52,7 +45,8 @@ ratio() {
       if (!n) { print "–"; exit }
       for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (v[j] < v[i]) { t = v[i]; v[i] = v[j]; v[j] = t }
       m = (n % 2) ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
-      if (n == 1) printf "%.2f\n", v[1]; else printf "%.2f–%.2f (median %.2f)\n", v[1], v[n], m }' "$1"
+      f = (v[n] >= 10) ? "%.0f" : "%.2f"
+      if (n == 1) printf f "\n", v[1]; else printf f "–" f " (median " f ")\n", v[1], v[n], m }' "$1"
 }
 label() { local w=${1%x*} h=${1#*x}; echo "$w × $h"; }
 
@@ -86,7 +80,9 @@ table() {
     for n in "$@"; do
       awk -F'\t' -v s="$s" -v n="$n" '$1 == s && $3 == n { f = 1 } END { exit !f }' "$file" || continue
       printf '| %s, %s |' "$(label "$s")" "${n#Wine: }"
-      for c in $columns; do printf ' %s |' "$(range "$file" "$s" "$n" "$c")"; done
+      for c in $columns; do
+        printf ' %s |' "$(range "$file" "$s" "$n" "$c" "$([ "$file" = "$work/x11" ] && echo mb)")"
+      done
       echo
     done
   done
@@ -99,7 +95,7 @@ table "$work/wine" "| program | own | wineserver | X server | sum | background |
 
 echo "== the floor's pixels" >&2
 for size in "${sizes[@]}"; do bash bench/floor_pixels.sh "$build" "$size"; done |
-  awk -F': ' '{ split($1, a, "x"); printf "%s%s × %s: %s", (NR > 1 ? "; " : ""), a[1], a[2], $2 } END { print "." }' \
+  awk -F': ' '{ split($1, a, "x"); n = $2; sub(/ .*/, "", n); printf "%s%s at %s × %s", (NR > 1 ? ", " : "pixels that differ: "), n, a[1], a[2] } END { print "." }' \
   >"$work/pixels.md"
 
 echo "== profile" >&2
