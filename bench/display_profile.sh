@@ -72,7 +72,7 @@ for name in "${names[@]}"; do
   echo "   the functions that take the most, themselves:"
   awk -F'\t' -v t="$total" '$1 == "fn" && $4 / t >= 0.01 {
       f = $3; gsub(/\(anonymous namespace\)/, "{anon}", f); sub(/\(.*$/, "", f); printf "     %5.1f %%  %s (%s)\n", 100 * $4 / t, substr(f, 1, 70), $2 }' \
-    "$work/$name.self" | sort -rn | head -15
+    "$work/$name.self" | sort -rn | awk 'NR <= 15'
 done
 
 # Natively, side by side: wake-ups (context switches) by thread, then
@@ -116,7 +116,7 @@ for i in "${!names[@]}"; do
   join -t "$(printf '\t')" <(sort "$work/$name.sw0") <(sort "$work/$name.sw1") |
     awk -F'\t' -v s="$seconds" '{ printf "     %6.2f  %s\n", ($5 - $3) / s, $2 }'
   # Each sample of the CPU clock at 20 kHz stands for 50 µs on the CPU.
-  samples=$(perf report -i "$work/$name.perf" --stdio 2>/dev/null | awk '/^# Samples:/ { print $3; exit }')
+  samples=$(perf report -i "$work/$name.perf" --stdio 2>/dev/null | awk '/^# Samples:/ && !n { n = $3 } END { print n }')
   awk -v n="$samples" -v s="$seconds" 'BEGIN {
     printf "   time by library (perf, kernel included): %.3f ms of CPU a second in all\n", n * 0.05 / s }'
   perf report -i "$work/$name.perf" --no-children --stdio --sort dso 2>/dev/null |

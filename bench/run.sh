@@ -93,10 +93,19 @@ table "$work/wine" "| program | own | wineserver | X server | sum | background |
   "$scr" "$wfloor" "Wine: a window with the timer, drawing nothing" "Wine: whole picture every refresh" \
   "Wine: the prefix alone, no program" "Linux (Qt)" >"$work/wine.md"
 
+echo "Written by \`bash bench/run.sh\` ($ran), $rounds rounds side by side." >"$work/ran.md"
+# Each block as soon as its figures are there.
+put() { write_block "$page" "bench-$1" "$2"; }
+put ran "$work/ran.md"
+put ratios "$work/ratios"
+put x11 "$work/x11.md"
+put wine "$work/wine.md"
+
 echo "== the floor's pixels" >&2
 for size in "${sizes[@]}"; do bash bench/floor_pixels.sh "$build" "$size"; done |
   awk -F': ' '{ split($1, a, "x"); n = $2; sub(/ .*/, "", n); printf "%s%s at %s × %s", (NR > 1 ? ", " : "pixels that differ: "), n, a[1], a[2] } END { print "." }' \
   >"$work/pixels.md"
+put pixels "$work/pixels.md"
 
 echo "== profile" >&2
 for size in "${sizes[@]}"; do
@@ -105,6 +114,7 @@ for size in "${sizes[@]}"; do
   echo
 done >"$work/profile.txt"
 { echo '```'; sed '$d' "$work/profile.txt"; echo '```'; } >"$work/profile.md"
+put profile "$work/profile.md"
 
 echo "== one refresh, the scaler" >&2
 gbench() {
@@ -139,10 +149,7 @@ bash bench/arming.sh "$build" 6 >"$work/arming.txt"
 awk '{ t = $4 + 0; if (!k++ || t < lo) lo = t; if (k == 1 || t > hi) hi = t }
   END { printf "In %d runs the display ended %.2f–%.2f s after its first frame.\n", k, lo, hi }' \
   "$work/arming.txt" >"$work/arming.md"
-
-echo "Written by \`bash bench/run.sh\` ($ran), $rounds rounds side by side." >"$work/ran.md"
-for block in ran ratios pixels x11 wine profile refresh scaler arming; do
-  src=$work/$block.md; [ "$block" = ratios ] && src=$work/ratios
-  write_block "$page" "bench-$block" "$src"
-done
+put refresh "$work/refresh.md"
+put scaler "$work/scaler.md"
+put arming "$work/arming.md"
 echo "run: $page written" >&2
