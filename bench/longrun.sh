@@ -5,14 +5,17 @@
 # same clock time. Not part of the tests. Writes its summary into
 # docs/reliability.md (the block "longrun"), with the commit it measured.
 #   bench/longrun.sh [seconds (default 600)] [build dir (default build)]
-# Needs Xvfb, xdotool, libfaketime, strace and ImageMagick.
+# Builds what it runs, and installs Xvfb, xdotool, libfaketime, strace and
+# ImageMagick where they are missing.
 set -u
 cd "$(dirname "$0")/.."
 . tests/lib/xvfb.sh
 . bench/lib/page.sh
+. bench/lib/build.sh
 ran=$(ran_on)
 duration=${1:-600}
 build=${2:-build}
+linux_targets "$build" clocksaver clocksaver-snapshot
 for tool in Xvfb xdotool strace compare import; do
   command -v "$tool" >/dev/null || { echo "longrun: needs $tool" >&2; exit 1; }
 done
