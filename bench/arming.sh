@@ -6,9 +6,11 @@
 #   bench/arming.sh [BUILD_DIR] [RUNS (default 6)]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-build=$(realpath "${1:-$here/../build}")
+build=$(realpath -m "${1:-$here/../build}")
 runs=${2:-6}
 . "$here/../tests/lib/xvfb.sh"
+. "$here/lib/build.sh"
+linux_targets "$build" clocksaver-probe
 work=$(mktemp -d)
 mover=
 trap '[ -n "$mover" ] && kill "$mover" 2>/dev/null; stop_xvfb; rm -rf "$work"' EXIT

@@ -2,14 +2,20 @@
 # Long run of the display at 1920x1080 on an X server of its own: resident
 # memory and CPU every 10 s, the refresh rate at the start and at the end,
 # and at the end the picture on the screen against a fresh snapshot at the
-# same clock time. Not part of the tests.
+# same clock time. Not part of the tests. Writes its summary into
+# docs/reliability.md (the block "longrun"), with the commit it measured.
 #   bench/longrun.sh [seconds (default 600)] [build dir (default build)]
-# Needs Xvfb, xdotool, libfaketime, strace and ImageMagick.
+# Builds what it runs, and installs Xvfb, xdotool, libfaketime, strace and
+# ImageMagick where they are missing.
 set -u
 cd "$(dirname "$0")/.."
 . tests/lib/xvfb.sh
+. bench/lib/page.sh
+. bench/lib/build.sh
+ran=$(ran_on)
 duration=${1:-600}
 build=${2:-build}
+linux_targets "$build" clocksaver clocksaver-snapshot
 for tool in Xvfb xdotool strace compare import; do
   command -v "$tool" >/dev/null || { echo "longrun: needs $tool" >&2; exit 1; }
 done
@@ -47,12 +53,17 @@ begin=$(date +%s)
 last_t=$begin last_c=$(cpu_ticks)
 first_rss=$(rss_kb)
 printf '%8d %10d %8s\n' 0 "$first_rss" -
+cpu_min= cpu_max= rss_min=$first_rss rss_max=$first_rss
 while :; do
   sleep 10
   running "$pid" || { echo "longrun: the display ended by itself" >&2; exit 1; }
   now=$(date +%s) c=$(cpu_ticks) rss=$(rss_kb)
   cpu=$(awk -v d=$((c - last_c)) -v t=$((tick * (now - last_t))) 'BEGIN {printf "%.1f", 100 * d / t}')
   printf '%8d %10d %8s\n' $((now - begin)) "$rss" "$cpu"
+  cpu_min=$(awk -v a="${cpu_min:-$cpu}" -v b="$cpu" 'BEGIN { print (b < a ? b : a) }')
+  cpu_max=$(awk -v a="${cpu_max:-$cpu}" -v b="$cpu" 'BEGIN { print (b > a ? b : a) }')
+  [ "$rss" -lt "$rss_min" ] && rss_min=$rss
+  [ "$rss" -gt "$rss_max" ] && rss_max=$rss
   last_t=$now last_c=$c
   [ $((now - begin)) -ge "$duration" ] && break
 done
@@ -80,3 +91,16 @@ echo "refreshes per second: $rate_start at the start, $rate_end at the end"
 echo "resident memory: $first_rss KB at the start, $rss KB at the end"
 echo "pixels differing from a fresh snapshot at $matched (the closest of the seconds around the screenshot): $differ, largest difference $peak of 65535"
 echo "exit code after a key: $rc"
+
+summary=$(mktemp)
+cat >"$summary" <<END
+- **Long run** (\`bash bench/longrun.sh $duration\`, not in CI, which writes
+  this paragraph; $ran): $((duration / 60)) minutes at 1920 × 1080.
+  Resident memory $first_rss KB at the start and $rss KB at the end
+  ($rss_min–$rss_max KB in the samples every 10 s), $rate_start refreshes
+  a second at the start and $rate_end at the end, $cpu_min–$cpu_max % of a
+  core in every 10 s, exit code $rc on the final key. At the end the screen
+  differed from a fresh snapshot of the same second in $differ pixels.
+END
+write_block docs/reliability.md longrun "$summary"
+rm -f "$summary"

@@ -6,10 +6,12 @@
 
 namespace win_floor {
 
-// Runs a window of a class of that name, with proc and background (or
-// none), until it quits.
-inline int RunFullScreen(HINSTANCE instance, const wchar_t* name, WNDPROC proc, HBRUSH background) {
+// Runs a window of a class of that name, with proc, background (or none)
+// and class style, until it quits.
+inline int RunFullScreen(HINSTANCE instance, const wchar_t* name, WNDPROC proc, HBRUSH background,
+                         UINT style = 0) {
   WNDCLASSW wc{};
+  wc.style = style;
   wc.lpfnWndProc = proc;
   wc.hInstance = instance;
   wc.hbrBackground = background;

@@ -1,31 +1,23 @@
-// For scale in bench/display_cpu.sh: the least an X11 client can do for the
-// display's visible work. Plain Xlib and MIT-SHM, no toolkit: the picture is
-// scaled to the screen once; a 300 ms timer wakes the program, and once a
-// second the boxes around the old hands are restored from the clean copy,
-// the new hands are drawn in screen pixels, and only the boxes around the
-// old and the new hands are sent. Any key ends it.
+// For scale in bench/display_cpu.sh: the least an X11 client does to show
+// the display's pixels. Plain Xlib and MIT-SHM, no toolkit: the whole
+// frame once in memory shared with the server; a 300 ms timer wakes the
+// program, and at a new second the picture pixels of each dial's moved
+// hands are computed again onto the screen there (bench/floor_clocks.h)
+// and sent with one request a dial. Any key ends it.
 #include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
-#include <algorithm>
-#include <cmath>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
-#include <ctime>
-#include <vector>
 
-#include "floor_hands.h"
-#include "platform.h"
-#include "scaler.h"
+#include "floor_clocks.h"
 
 // After our own headers: Xlib's macros (None, Bool, Status) would clash.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
-
-using namespace floor_hands;
 
 int main() {
   Display* display = XOpenDisplay(nullptr);
@@ -35,8 +27,6 @@ int main() {
   }
   const int screen = DefaultScreen(display);
   const int width = DisplayWidth(display, screen), height = DisplayHeight(display, screen);
-  const auto layout = geometry::LayoutForScreen(width, height, kPictureWidth, kPictureHeight);
-  const double scale = static_cast<double>(layout.width) / kPictureWidth;
 
   XShmSegmentInfo shm{};
   XImage* image = XShmCreateImage(display, DefaultVisual(display, screen), 24, ZPixmap, nullptr,
@@ -47,32 +37,31 @@ int main() {
   XShmAttach(display, &shm);
   XSync(display, False);
   shmctl(shm.shmid, IPC_RMID, nullptr);
+  auto* frame = reinterpret_cast<std::uint32_t*>(image->data);
+  const int stride = image->bytes_per_line / 4;
 
-  // The whole screen once: black, and the picture scaled into its band.
-  Frame frame{reinterpret_cast<std::uint32_t*>(image->data), width, height};
-  std::fill(frame.pixels, frame.pixels + static_cast<std::size_t>(width) * height, 0);
-  const std::vector<std::uint32_t> picture = DecodePicture();
-  PictureScaler scaler;
-  scaler.SetSize(kPictureWidth, kPictureHeight, layout.width, layout.height);
-  const int firstRow = std::max(0, -layout.top), lastRow = std::min(layout.height, height - layout.top);
-  scaler.Scale(picture.data(), kPictureWidth, {0, firstRow, layout.width, lastRow},
-               frame.pixels + static_cast<std::ptrdiff_t>(layout.top + firstRow) * width, width);
-  const std::vector<std::uint32_t> clean(frame.pixels, frame.pixels + static_cast<std::size_t>(width) * height);
-
-  Dial dials[] = {{kDialLeft, kUtcTop, 0, {}}, {kDialLeft, kLocalTop, 1, {}}};
+  floor_clocks::Clocks clocks(width, height);
+  clocks.Refresh();
+  clocks.Screen().TakeChanged();
+  clocks.Screen().Render({0, 0, width, height}, frame, stride);
 
   XSetWindowAttributes attributes{};
   attributes.override_redirect = True;
-  attributes.background_pixel = BlackPixel(display, screen);
+  attributes.background_pixmap = 0;  // None: the frame covers every pixel
   attributes.event_mask = KeyPressMask | ExposureMask;
   const Window window = XCreateWindow(display, RootWindow(display, screen), 0, 0, width, height, 0,
                                       CopyFromParent, InputOutput, CopyFromParent,
-                                      CWOverrideRedirect | CWBackPixel | CWEventMask, &attributes);
+                                      CWOverrideRedirect | CWBackPixmap | CWEventMask, &attributes);
+  XStoreName(display, window, "xlib_floor");
   XMapRaised(display, window);
   XSetInputFocus(display, window, RevertToParent, CurrentTime);
   const GC gc = XCreateGC(display, window, 0, nullptr);
 
-  std::time_t shown = 0;
+  const auto put = [&](const plat::Rect& r) {
+    XShmPutImage(display, window, gc, image, r.left, r.top, r.left, r.top, r.Width(), r.Height(), False);
+  };
+  using Clock = std::chrono::steady_clock;
+  auto tick = Clock::now();
   pollfd fd{ConnectionNumber(display), POLLIN, 0};
   for (;;) {
     while (XPending(display)) {
@@ -81,32 +70,21 @@ int main() {
       if (event.type == KeyPress) return 0;
       if (event.type == Expose) {
         const XExposeEvent& e = event.xexpose;
-        XShmPutImage(display, window, gc, image, e.x, e.y, e.x, e.y, e.width, e.height, False);
+        put({e.x, e.y, e.x + e.width, e.y + e.height});
       }
     }
-    const std::time_t now = std::time(nullptr);
-    if (now != shown) {
-      shown = now;
-      for (Dial& d : dials) {
-        for (const Box& b : d.drawn) {
-          for (int y = b.top; y < b.bottom; ++y) {
-            std::memcpy(frame.pixels + y * width + b.left, clean.data() + y * width + b.left,
-                        (b.right - b.left) * 4);
-          }
-        }
-        std::vector<Box> sent = DrawHands(frame, d, scale, layout.top, now);
-        sent.swap(d.drawn);
-        sent.insert(sent.end(), d.drawn.begin(), d.drawn.end());
+    if (Clock::now() >= tick) {
+      tick += std::chrono::milliseconds(300);
+      if (clocks.Refresh()) {
         // A second is far longer than the server takes to read the segment.
-        for (const Box& b : sent) {
-          if (b.right > b.left && b.bottom > b.top) {
-            XShmPutImage(display, window, gc, image, b.left, b.top, b.left, b.top,
-                         b.right - b.left, b.bottom - b.top, False);
-          }
+        for (const plat::Rect& r : clocks.Screen().TakeChanged()) {
+          clocks.Screen().Render(r, frame + r.top * stride + r.left, stride);
+          put(r);
         }
+        XFlush(display);
       }
-      XFlush(display);
     }
-    poll(&fd, 1, 300);
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(tick - Clock::now());
+    poll(&fd, 1, static_cast<int>(std::max<std::int64_t>(0, wait.count())));
   }
 }

@@ -20,6 +20,9 @@ void RegisterClasses() {
   wc.lpfnWndProc = DefWindowProcW;
   wc.lpszClassName = kCoverClass;
   RegisterClassExW(&wc);
+  // The form keeps a DC of its own: every refresh that sends pixels takes
+  // that one again instead of one from the common cache.
+  wc.style = CS_OWNDC;
   wc.lpszClassName = kFormClass;
   RegisterClassExW(&wc);  // the form's procedure is set per window
 }
