@@ -53,9 +53,23 @@ void QtCanvas::Flush() {
 void QtCanvas::MoveTo(int x, int y) { position_ = QPoint(x, y); }
 
 void QtCanvas::Fill(const std::vector<pen::Span>& spans, plat::Color colour) {
-  QPainter& painter = Painter();
   const QColor c = ToQColor(colour);
-  for (const pen::Span& span : spans) painter.fillRect(QRect(span.left, span.y, span.right - span.left, 1), c);
+  if (image_.format() != QImage::Format_RGB32) {
+    QPainter& painter = Painter();
+    for (const pen::Span& span : spans) painter.fillRect(QRect(span.left, span.y, span.right - span.left, 1), c);
+    return;
+  }
+  // Opaque spans are plain words in the rows: the painter's fill costs more
+  // than the hands' pixels themselves. The raster painter, if one is open,
+  // draws straight into the same memory.
+  const quint32 word = c.rgb();
+  for (const pen::Span& span : spans) {
+    if (span.y < 0 || span.y >= image_.height()) continue;
+    const int left = std::max(span.left, 0), right = std::min(span.right, image_.width());
+    if (left >= right) continue;
+    auto* row = reinterpret_cast<quint32*>(image_.scanLine(span.y));
+    std::fill(row + left, row + right, word);
+  }
 }
 
 void QtCanvas::LineTo(int x, int y) {
