@@ -55,7 +55,9 @@ check "and shows the clocks" wait_until 5 drawn_at 800 550
 open_host blank 1024x768+0+0; blank_in=$host_in blank_window=$host_id
 start_copy "$blank_window"; blank=$copy
 check "the blank takes the lock" wait_until 5 holds_lock "$blank"
-check "the preview gave way and waits" eval 'running "$preview" && ! holds_lock "$preview"'
+# Waiting, it tries the lock once a second: its file is open for a moment then.
+gave_way() { running "$preview" && ! holds_lock "$preview"; }
+check "the preview gave way and waits" wait_until 3 gave_way
 check "the blank shows the clocks" wait_until 5 drawn_at 512 384
 wakeups() { awk '/^voluntary_ctxt_switches/ {print $2}' "/proc/$1/status"; }
 ticks=$(cpu "$preview") woke=$(wakeups "$preview")
