@@ -190,19 +190,17 @@ void THauptwin::PaintBoxSekundePaint() {
                                    shown_ ? &shown_->localHands : nullptr, now.localHands);
   const plat::Rect utc =
       Touched(utcDialLeft, utcDialTop, shown_ ? &shown_->utcHands : nullptr, now.utcHands);
-  const auto meets = [this](const plat::Rect& r) {
-    return r.left < captionArea.right && captionArea.left < r.right && r.top < captionArea.bottom &&
-           captionArea.top < r.bottom;
-  };
-  const bool drawCaption = !captionArea.Empty() && (!shown_ || meets(local) || meets(utc));
+  const bool drawCaption =
+      !captionArea.Empty() && (!shown_ || captionArea.Meets(local) || captionArea.Meets(utc));
   // The hands that stayed are drawn again whole. Where one of them crosses
   // the caption, which lies over the hands, the caption's pixels as they
   // were come back after the hands: drawing it again would send its whole
   // area every second while a hand rests under it.
   const auto all = [](const Hands& h) { return std::array{h.second, h.minute, h.hour}; };
+  const plat::Rect localNow = HandsBox(localDialLeft, localDialTop, all(now.localHands));
+  const plat::Rect utcNow = HandsBox(utcDialLeft, utcDialTop, all(now.utcHands));
   const bool keepCaption = !drawCaption && !captionArea.Empty() &&
-                           (meets(HandsBox(localDialLeft, localDialTop, all(now.localHands))) ||
-                            meets(HandsBox(utcDialLeft, utcDialTop, all(now.utcHands))));
+                           (captionArea.Meets(localNow) || captionArea.Meets(utcNow));
   if (keepCaption) SaveBackground(*captionShown, captionArea);
 
   // Everything that is restored first, then the hands, then the caption: a

@@ -25,14 +25,6 @@ std::optional<plat::Rect> AreaOnRoot(xcb_connection_t* connection, xcb_window_t 
   return area;
 }
 
-bool Overlap(const plat::Rect& a, const plat::Rect& b) {
-  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
-
-bool Contains(const plat::Rect& r, int x, int y) {
-  return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
-}
-
 }  // namespace
 
 HostPlace PlaceOf(WId window) {
@@ -45,14 +37,14 @@ HostPlace PlaceOf(WId window) {
   // place; anything smaller is a preview in a settings window, which shows
   // the clocks wherever it is.
   const bool blank = std::any_of(monitors.begin(), monitors.end(), [&](const x11::Monitor& m) {
-    return Overlap(*area, m.area) && area->Width() >= m.area.Width() &&
+    return area->Meets(m.area) && area->Width() >= m.area.Width() &&
            area->Height() >= m.area.Height();
   });
   if (!blank) return HostPlace::Preview;
   const int cx = (area->left + area->right) / 2, cy = (area->top + area->bottom) / 2;
-  if (Contains(monitors[x11::ClocksMonitor(monitors)].area, cx, cy)) return HostPlace::Primary;
+  if (monitors[x11::ClocksMonitor(monitors)].area.Contains(cx, cy)) return HostPlace::Primary;
   return std::any_of(monitors.begin(), monitors.end(),
-                     [&](const x11::Monitor& m) { return Contains(m.area, cx, cy); })
+                     [&](const x11::Monitor& m) { return m.area.Contains(cx, cy); })
              ? HostPlace::Other
              : HostPlace::Primary;
 }
